@@ -66,46 +66,31 @@ protected:
 
 };
 
-struct Packet {
-    std::size_t at, size;  // of the frame's data, by ffprobe
-};
-
-std::vector<Packet> packets(const std::filesystem::path& recording) {
-    const auto run = testsupport::runMediaTool(testsupport::ffprobeTool, {"-v", "error", "-show_entries",
-                                                                          "packet=pos,size", "-of", "csv=p=0",
-                                                                          recording.string()});
-    std::vector<Packet> found;
-    std::istringstream lines(run.standardOutput);
-    for (std::string line; std::getline(lines, line);) {
-        const auto comma = line.find(',');
-        found.push_back({std::stoul(line.substr(comma + 1)), std::stoul(line.substr(0, comma))});
-    }
-    return found;
-}
-
 // Many blocks in each cluster: cut inside one, by the end of the source or with another recording
-// right behind (whose own elements past its start must not pass for the cut cluster's).
-TEST_F(CarvedWalkEnds, ACutRecordingKeepsTheBlocksThatLieWholeBeforeTheCut) {
+// right behind (whose own elements past its start must not pass for the cut cluster's). It keeps
+// every byte that survived up to the next file, the cut block's too.
+TEST_F(CarvedWalkEnds, ACutRecordingKeepsEveryByteThatSurvived) {
     const auto path = dir / "blocks.mkv";
     piped("/usr/bin/ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=10:duration=2 -c:v mpeg4 -q:v 4 " +
           path.string());
     const std::string file = testsupport::readFile(path);
     const Bytes recording(file.begin(), file.end());
-    const auto frames = packets(path);
+    const auto frames = testsupport::packets(path);
     for (const std::size_t cut : {std::size_t{8192}, std::size_t{8192 + 7}}) {
         const Bytes survived(recording.begin(), recording.begin() + static_cast<std::ptrdiff_t>(cut));
         {
             SCOPED_TRACE(std::to_string(cut) + ", by the end of the source");
-            // The last frame that lies whole before the cut, and the first one the cut runs through.
-            const auto firstCut = std::ranges::find_if(frames, [&](const Packet& p) { return p.at + p.size > cut; });
+            // The cut runs through a frame, with several whole ones before it.
+            const auto firstCut =
+                std::ranges::find_if(frames, [&](const testsupport::Packet& p) { return p.at + p.size > cut; });
             ASSERT_GT(firstCut - frames.begin(), 3);
             ASSERT_NE(firstCut, frames.end());
             const std::size_t at = MiB - cut;
             const auto items = scan(RawImage(MiB, Filler::random).place(at, survived));
             const auto* item = itemAt(items, at);
             ASSERT_NE(item, nullptr);
-            EXPECT_GE(item->byteLength, static_cast<std::int64_t>(std::prev(firstCut)->at + std::prev(firstCut)->size));
-            EXPECT_LT(item->byteLength, static_cast<std::int64_t>(firstCut->at));
+            // Every byte that survived, the cut frame's too.
+            EXPECT_EQ(item->byteLength, static_cast<std::int64_t>(cut));
             EXPECT_EQ(item->integrity, RescueIntegrity::partial);
             EXPECT_NE(item->notes.find(std::to_string(item->byteLength) + " of the " +
                                        std::to_string(recording.size()) + " bytes its header states"),

@@ -139,20 +139,29 @@ TEST(CarvedWorkBounds, ArchivesJoiningOneChainOfBlocksStepThroughItOnce) {
     }
 }
 
-// The same for recordings whose segments lead into one chain of void elements, or one cluster of them.
+// The same for recordings whose segments lead into one chain of void elements: in the segment, or
+// in one cluster, block group or tags element, each walked to see what its last element holds.
+// Walking every recording steps through the chain about once, whatever holds it, at 4 MiB as at
+// 16 MiB (the chains that were walked again by every recording at both).
 TEST(CarvedWorkBounds, RecordingsJoiningOneChainOfElementsStepThroughItOnce) {
-    constexpr std::size_t size = 1024 * 1024;
     constexpr std::size_t spacing = 16 * 1024;
-    for (const bool inCluster : {false, true}) {
-        SCOPED_TRACE(inCluster ? "in one cluster" : "in the segment");
-        CraftedMedium medium(carving::matroskasJoiningOneChain(size, spacing, inCluster));
+    constexpr std::size_t MiB = 1024 * 1024;
+    using Parent = carving::MatroskaChainParent;
+    const std::pair<Parent, std::size_t> cases[] = {{Parent::segment, 4 * MiB},    {Parent::cluster, 4 * MiB},
+                                                    {Parent::blockGroup, 4 * MiB}, {Parent::tags, 4 * MiB},
+                                                    {Parent::blockGroup, 16 * MiB}, {Parent::tags, 16 * MiB}};
+    for (const auto& [parent, size] : cases) {
+        SCOPED_TRACE(std::to_string(size / MiB) + " MiB, chain in parent " + std::to_string(static_cast<int>(parent)));
+        CraftedMedium medium(carving::matroskasJoiningOneChain(size, spacing, parent));
         for (std::size_t at = 0; at + spacing <= size / 2; at += spacing) {
             const auto end = pelorin::CarvedStreamWalks::walkMatroska(
                 {medium.reads(), at, static_cast<std::int64_t>(medium.size() - at)});
             ASSERT_TRUE(end.has_value()) << at;
             EXPECT_EQ(end->length, static_cast<std::int64_t>(size - at)) << at;
         }
-        EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
+        // Bytes read per byte of the medium: a walk of the whole chain by every recording would
+        // take it to hundreds.
+        EXPECT_LE(medium.bytesRead(), 4 * static_cast<std::int64_t>(size));
     }
 }
 

@@ -23,8 +23,8 @@ namespace pelorin {
 
 class CarveChainMemo {
 public:
-    // The chains of the RAR layouts, of the elements inside a Matroska segment or cluster (told
-    // apart by `detail`, the parent and its level), and of pictures laid end to end in a recording's
+    // The chains of the RAR layouts, of the elements inside any Matroska element made of elements
+    // (told apart by `detail`, the parent and its level), and of pictures laid end to end in a recording's
     // media data (their stop is the picture the chain ends at, `marks` 1 where that picture was
     // checked and does not lead on, so that no limit further off would take the chain past it).
     // The blocks of a Zstandard frame and the skippable frames between frames, the chunks of an

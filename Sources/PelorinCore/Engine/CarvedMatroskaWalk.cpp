@@ -1,10 +1,11 @@
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <string_view>
 #include <vector>
 
 #include "PelorinCore/Engine/CarveChainMemo.hpp"
+#include "PelorinCore/Engine/CarvedByteCursor.hpp"
+#include "PelorinCore/Engine/CarvedMatroskaTracks.hpp"
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
@@ -17,7 +18,6 @@ constexpr std::uint32_t ebmlHeaderID = 0x1A45DFA3;
 constexpr std::uint32_t docTypeID = 0x4282;
 constexpr std::uint32_t segmentID = 0x18538067;
 constexpr std::int64_t largestEBMLHeader = 256;
-constexpr std::int64_t elementHead = 12;  // the longest ID (4 bytes) and size (8 bytes)
 constexpr int deepestLevel = 8;
 constexpr std::int64_t shortNumber = 8;
 constexpr std::int64_t longestCheckedText = 4096;
@@ -42,36 +42,10 @@ constexpr std::uint32_t blockID = 0xA1;
 constexpr std::uint32_t blockGroupID = 0xA0;
 constexpr std::uint32_t encryptedBlockID = 0xAF;
 constexpr std::int64_t blockTimeAndFlags = 3;  // after a block's track number: its timestamp and flags
+constexpr std::int64_t blockHeadBytes = 8 + blockTimeAndFlags + 2;  // and the first two bytes of its frame
 constexpr std::int64_t crcElement = 6;  // its ID, a size of 4, and the CRC-32
 
-struct Element {
-    std::uint32_t id = 0;
-    std::int64_t contentAt = 0;
-    std::optional<std::int64_t> size;  // nothing: unknown, to the end of the parent
-};
-
-// The element whose head `head` holds; nothing when its ID or size is no element's.
-std::optional<Element> elementAt(const Bytes& head, std::int64_t at) {
-    if (head.empty() || head[0] == 0) return std::nullopt;
-    const int idLength = std::countl_zero(head[0]) + 1;
-    if (idLength > 4 || std::ssize(head) < idLength + 1) return std::nullopt;
-    std::uint32_t id = 0;
-    for (int i = 0; i < idLength; ++i) id = id << 8 | head[static_cast<std::size_t>(i)];
-    const std::uint8_t first = head[static_cast<std::size_t>(idLength)];
-    if (first == 0) return std::nullopt;
-    const int sizeLength = std::countl_zero(first) + 1;
-    if (std::ssize(head) < idLength + sizeLength) return std::nullopt;
-    std::uint64_t size = first & (0xFFU >> sizeLength);
-    bool allOnes = size == (0xFFU >> sizeLength);
-    for (int i = 1; i < sizeLength; ++i) {
-        const std::uint8_t byte = head[static_cast<std::size_t>(idLength + i)];
-        size = size << 8 | byte;
-        allOnes = allOnes && byte == 0xFF;
-    }
-    Element element{id, at + idLength + sizeLength, std::nullopt};
-    if (!allOnes) element.size = static_cast<std::int64_t>(size);
-    return element;
-}
+using Element = EBMLElement;
 
 bool isMaster(std::uint32_t id) { return std::ranges::find(masterIDs, id) != masterIDs.end(); }
 
@@ -94,13 +68,15 @@ bool isText(const Bytes& bytes) {
 
 class MatroskaReader {
 public:
-    explicit MatroskaReader(const Walk& walk) : walk_(walk) {}
+    // Small reads come out of the cursor's pieces, so that a chain of small elements is not a read
+    // each (on a raw disk, an uncached one).
+    MatroskaReader(const Walk& walk, CarvedByteCursor& cursor, MatroskaTracks tracks = {})
+        : walk_(walk), cursor_(cursor), tracks_(std::move(tracks)) {}
 
     std::optional<Element> element(std::int64_t at, std::int64_t end) const {
-        const auto head = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(at),
-                                                std::min(elementHead, end - at));
+        const auto head = cursor_.bytes(at, std::min(longestElementHead, end - at));
         if (!head) return std::nullopt;
-        return elementAt(*head, at);
+        return ebmlElementAt(*head, at);
     }
 
     struct Chain {
@@ -130,19 +106,19 @@ public:
         }
     };
 
-    // A walk's steps along the elements of a segment or a cluster: from an element an earlier walk
-    // stood on, it goes on at once from where that one stopped, with what it knew there.
+    // A walk's steps along the elements of a parent: from an element an earlier walk stood on, it
+    // goes on at once from where that one stopped, with what it knew there. Every parent's chain is
+    // remembered, since any element made of elements may be the last one a crafted file's walks
+    // all lead into.
     class ChainSteps {
     public:
         ChainSteps(const MatroskaReader& reader, std::uint32_t parent, int level, std::int64_t end)
             : reader_(reader),
-              remembered_(parent == segmentID || parent == clusterID),
               detail_(std::uint64_t{parent} << 8 | static_cast<std::uint64_t>(level)),
               end_(end),
               trail_(reader.walk_.reads.chains(), CarveChainMemo::Chain::matroska, detail_) {}
 
         void arrive(Place& place) {
-            if (!remembered_) return;
             const auto& memo = reader_.walk_.reads.chains();
             if (const auto known = memo.stopAfter(CarveChainMemo::Chain::matroska, detail_, absolute(place.at),
                                                   absolute(end_))) {
@@ -152,7 +128,6 @@ public:
         }
 
         Chain stop(const Place& place, Chain result) {
-            if (!remembered_) return result;
             const auto mark = [this](const std::optional<Element>& element, std::int64_t at) {
                 return element ? absolute(at) + 1 : 0;
             };
@@ -188,7 +163,6 @@ public:
         std::int64_t relative(std::uint64_t at) const { return static_cast<std::int64_t>(at - reader_.walk_.start); }
 
         const MatroskaReader& reader_;
-        bool remembered_;
         std::uint64_t detail_;
         std::int64_t end_;
         CarveChainMemo::Trail trail_;
@@ -198,9 +172,11 @@ public:
     // is vouched for by the next one's head or its checksum; the last one by its checksum or its own
     // content: children that fill it (walked in turn), a number, or text. Where an element runs past
     // the end (the file was cut there), its head vouches for what came before it, and a cluster's
-    // blocks for as much of it as lies whole before the cut. Where the chain stops at bytes that
-    // are no element, a void or checksum element unchecked just before them is not the file's
-    // either: any byte after a file written live may read as one.
+    // blocks for as much of it as lies whole before the cut; the bytes up to the end are the file's
+    // as far as they reach. Where the chain stops at bytes that are no element, a void or checksum
+    // element unchecked just before them is not the file's either (any byte after a file written
+    // live may read as one), nor is a block naming no track of the recording (a cut block's ID
+    // followed by another file's bytes).
     Chain vouch(std::int64_t from, std::int64_t end, int level, std::uint32_t parent) const {
         Place place;
         place.at = from;
@@ -215,16 +191,18 @@ public:
             const bool amongBlocks = parent == clusterID && last && isBlock(last->id);
             if (!element || !element->size || !mayHold(parent, element->id) ||
                 (amongBlocks && !isBlock(element->id))) {
-                if (last && !place.lastChecked && isFiller(last->id)) {
-                    const auto& before = place.before;
-                    return steps.stop(place, {!before || place.beforeChecked ? place.lastAt
-                                                                                 : partVouched(*before, level),
-                                              place.lastAt, false});
+                // A head the end cuts short is where the source (or the parent) ended.
+                const bool cutShort = end - at < longestElementHead;
+                if (last && !place.lastChecked && (isFiller(last->id) || !ownBlock(*last))) {
+                    return steps.stop(place, {vouchedUpTo(place.before, place.beforeAt, place.beforeChecked,
+                                                          place.lastAt, level),
+                                              cutShort ? end : place.lastAt, false});
                 }
-                return steps.stop(place, {!last || place.lastChecked ? at : partVouched(*last, level), at, false});
+                return steps.stop(place, {vouchedUpTo(last, place.lastAt, place.lastChecked, at, level),
+                                          cutShort ? end : at, false});
             }
             if (element->contentAt + *element->size > end) {
-                if (element->id != clusterID || level >= deepestLevel) return steps.stop(place, {at, at, false});
+                if (element->id != clusterID || level >= deepestLevel) return steps.stop(place, {at, end, false});
                 const Chain blocks = vouch(element->contentAt, end, level + 1, clusterID);
                 return steps.stop(place, {blocks.vouched, blocks.reach, false});
             }
@@ -249,33 +227,77 @@ public:
         }
         if (size <= shortNumber) return {at, at, true};
         if (size <= longestCheckedText) {
-            const auto content = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(last->contentAt), size);
+            const auto content = cursor_.bytes(last->contentAt, size);
             if (content && std::ssize(*content) == size && isText(*content)) return {at, at, true};
         }
         return {partVouched(*last, level), at, true};
     }
 
+    // How far the elements up to `next` are vouched for, `element` (at `elementAt`) the last of them:
+    // to `next` where it was checked, to its own start where it is a block of no track of the
+    // recording, else as far as its content is.
+    std::int64_t vouchedUpTo(const std::optional<Element>& element, std::int64_t elementAt, bool checked,
+                             std::int64_t next, int level) const {
+        if (!element || checked) return next;
+        if (!ownBlock(*element)) return elementAt;
+        return partVouched(*element, level);
+    }
+
+    // A block's head: the track it names, where its frame begins, and whether the frame opens as a
+    // picture of its own would (with a JPEG's start of image).
+    struct BlockHead {
+        std::uint64_t track = 0;
+        std::int64_t frameAt = 0;
+        bool opensPicture = false;
+    };
+
+    std::optional<BlockHead> blockHead(const Element& block) const {
+        const auto bytes = cursor_.bytes(block.contentAt, std::min(blockHeadBytes, *block.size));
+        if (!bytes) return std::nullopt;
+        const auto track = ebmlNumberAt(*bytes);
+        if (!track || *block.size < track->length + blockTimeAndFlags) return std::nullopt;
+        const std::int64_t frame = track->length + blockTimeAndFlags;
+        const bool opensPicture =
+            std::ssize(*bytes) >= frame + 2 && (*bytes)[static_cast<std::size_t>(frame)] == 0xFF &&
+            (*bytes)[static_cast<std::size_t>(frame) + 1] == 0xD8;
+        return BlockHead{track->value, block.contentAt + frame, opensPicture};
+    }
+
+    // Whether an element that may be a block is the recording's: a block or block group (whose
+    // block comes first) naming one of its tracks. Anything else is judged by its own content.
+    bool ownBlock(const Element& element) const {
+        if (element.id == blockGroupID) {
+            const auto block = this->element(element.contentAt, element.contentAt + *element.size);
+            return block && block->id == blockID && block->size &&
+                   block->contentAt + *block->size <= element.contentAt + *element.size && ownBlock(*block);
+        }
+        if (element.id != simpleBlockID && element.id != blockID) return true;
+        const auto head = blockHead(element);
+        return head && tracks_.holds(head->track);
+    }
+
     // How much of an element whose content nothing checks is vouched for: its content's start; in
-    // a cluster (cut, and overwritten past the cut) as far as its blocks chain; in a block, its
-    // frame's first byte too, since a file that begins right where a frame does (a motion-JPEG
-    // picture) is the block's own.
+    // a cluster (cut, and overwritten past the cut) as far as its blocks chain; in a block, the
+    // head up to its frame, and the frame's first byte too where the track's frames are pictures of
+    // their own and one opens there: a file that begins right where such a frame does (a
+    // motion-JPEG picture) is the block's own.
     std::int64_t partVouched(const Element& element, int level) const {
         const std::int64_t end = element.contentAt + *element.size;
         if (element.id == clusterID && level < deepestLevel) {
             return vouch(element.contentAt, end, level + 1, clusterID).vouched;
         }
         if (element.id != simpleBlockID && element.id != blockID) return element.contentAt;
-        const auto track = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(element.contentAt), 4);
-        if (!track || std::ssize(*track) < 4 || (*track)[0] == 0) return element.contentAt;
-        const std::int64_t frameAt = element.contentAt + std::countl_zero((*track)[0]) + 1 + blockTimeAndFlags;
-        return std::min(frameAt + 1, end);
+        const auto head = blockHead(element);
+        if (!head) return element.contentAt;
+        const bool ownPicture = head->opensPicture && tracks_.picturesOfTheirOwn(head->track);
+        return std::min(head->frameAt + (ownPicture ? 1 : 0), end);
     }
 
     // Whether the CRC-32 element that opens the content [from, end) (as every top-level element
     // may have) matches the rest of it; nothing when there is none.
     std::optional<bool> crcMatches(std::int64_t from, std::int64_t end) const {
         if (end - from < crcElement) return std::nullopt;
-        const auto head = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(from), crcElement);
+        const auto head = cursor_.bytes(from, crcElement);
         if (!head || std::ssize(*head) != crcElement || (*head)[0] != crcElementID || (*head)[1] != 0x84) {
             return std::nullopt;
         }
@@ -291,8 +313,7 @@ public:
             const auto element = this->element(at, end);
             if (!element || !element->size || element->contentAt + *element->size > end) return std::nullopt;
             if (element->id == docTypeID) {
-                const auto text = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(element->contentAt),
-                                                        *element->size);
+                const auto text = cursor_.bytes(element->contentAt, *element->size);
                 if (!text) return std::nullopt;
                 type = std::string(text->begin(), std::ranges::find(*text, std::uint8_t{0}));
             }
@@ -303,13 +324,16 @@ public:
 
 private:
     const Walk& walk_;
+    CarvedByteCursor& cursor_;
+    MatroskaTracks tracks_;
 };
 
 }  // namespace
 
 // An EBML header naming a Matroska or WebM document, then a segment that runs to its stated size.
 std::optional<StructureEnd> walkMatroska(const Walk& walk) {
-    const MatroskaReader reader(walk);
+    CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
+    const MatroskaReader reader(walk, cursor);
     const auto header = reader.element(0, walk.limit);
     if (!header || header->id != ebmlHeaderID || !header->size || *header->size > largestEBMLHeader) {
         return std::nullopt;
@@ -321,17 +345,18 @@ std::optional<StructureEnd> walkMatroska(const Walk& walk) {
 
     const auto segment = reader.element(headerEnd, walk.limit);
     if (!segment || segment->id != segmentID) return StructureEnd{headerEnd, headerEnd, false};
-    if (!segment->size || segment->contentAt + *segment->size > walk.limit) {
-        // Written live, or cut by the end of the source: the elements that chain are the file. A
-        // segment of unknown size is whole where they were all checked up to the first bytes that
-        // are not its own.
-        const auto chain = reader.vouch(segment->contentAt, walk.limit, 1, segmentID);
-        StructureEnd end{chain.reach, chain.vouched, !segment->size && chain.vouched >= chain.reach};
-        if (segment->size) end.statedLength = segment->contentAt + *segment->size;
-        return end;
+    const bool runsPastLimit = !segment->size || segment->contentAt + *segment->size > walk.limit;
+    const std::int64_t end = runsPastLimit ? walk.limit : segment->contentAt + *segment->size;
+    const MatroskaReader recording(walk, cursor, MatroskaTracks::read(cursor, segment->contentAt, end));
+    const auto chain = recording.vouch(segment->contentAt, end, 1, segmentID);
+    if (runsPastLimit) {
+        // Written live, or cut by the end of the source: the elements that chain are the file, and
+        // what survived of the one the end cuts. A segment of unknown size is whole where they were
+        // all checked up to the first bytes that are not its own.
+        StructureEnd cut{chain.reach, chain.vouched, !segment->size && chain.vouched >= chain.reach};
+        if (segment->size) cut.statedLength = segment->contentAt + *segment->size;
+        return cut;
     }
-    const std::int64_t end = segment->contentAt + *segment->size;
-    const auto chain = reader.vouch(segment->contentAt, end, 1, segmentID);
     return StructureEnd{end, chain.vouched, chain.fits};
 }
 

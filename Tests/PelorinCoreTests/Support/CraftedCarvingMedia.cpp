@@ -105,17 +105,21 @@ Bytes rarsJoiningOneChain(std::size_t size, std::size_t spacing, bool older) {
     return medium;
 }
 
-Bytes matroskasJoiningOneChain(std::size_t size, std::size_t spacing, bool inCluster) {
-    std::size_t chainAt = size / 2;
+Bytes matroskasJoiningOneChain(std::size_t size, std::size_t spacing, MatroskaChainParent parent) {
+    const std::size_t chainAt = size / 2;
     Bytes medium(size, 0);
-    if (inCluster) {
-        ByteWriter cluster;
-        cluster.raw({0x1F, 0x43, 0xB6, 0x75});
-        longSize(cluster, size - chainAt - 12);
-        std::ranges::copy(cluster.bytes(), medium.begin() + static_cast<std::ptrdiff_t>(chainAt));
+    ByteWriter holder;  // the element of the parent's kind, running to the end; a block group stands in a cluster
+    if (parent == MatroskaChainParent::blockGroup) {
+        longSize(holder.raw({0x1F, 0x43, 0xB6, 0x75}), size - chainAt - 12);
+        longSize(holder.raw({0xA0}), size - chainAt - 21);
+    } else if (parent != MatroskaChainParent::segment) {
+        const bool cluster = parent == MatroskaChainParent::cluster;
+        longSize(holder.append(cluster ? Bytes{0x1F, 0x43, 0xB6, 0x75} : Bytes{0x12, 0x54, 0xC3, 0x67}),
+                 size - chainAt - 12);
     }
+    std::ranges::copy(holder.bytes(), medium.begin() + static_cast<std::ptrdiff_t>(chainAt));
     // Void elements of no content, two bytes each, to the end.
-    for (std::size_t at = chainAt + (inCluster ? 12 : 0); at + 2 <= size; at += 2) {
+    for (std::size_t at = chainAt + holder.bytes().size(); at + 2 <= size; at += 2) {
         medium[at] = 0xEC;
         medium[at + 1] = 0x80;
     }

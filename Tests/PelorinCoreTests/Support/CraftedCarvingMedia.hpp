@@ -30,10 +30,14 @@ Bytes tiffsSharingOneJPEGStrip(std::size_t size, std::size_t spacing);
 // second half and has no end-of-archive block.
 Bytes rarsJoiningOneChain(std::size_t size, std::size_t spacing, bool older);
 
+// Where the chain of `matroskasJoiningOneChain` lies: in the segment itself, in one cluster, in one
+// block group of one cluster, or in one tags element.
+enum class MatroskaChainParent { segment, cluster, blockGroup, tags };
+
 // `size` bytes with a Matroska file every `spacing` bytes in the first half, each segment (of
 // unknown size) opening with a void element that leads to one chain of two-byte void elements
-// filling the second half, or to one cluster holding that chain.
-Bytes matroskasJoiningOneChain(std::size_t size, std::size_t spacing, bool inCluster);
+// filling the second half, or to the one element of the parent's kind holding that chain.
+Bytes matroskasJoiningOneChain(std::size_t size, std::size_t spacing, MatroskaChainParent parent);
 
 // `size` bytes with an MP4 recording every `spacing` bytes in the first half, each of whose padding
 // boxes leads to one media data box that fills the second half with pictures of `frameBytes` bytes

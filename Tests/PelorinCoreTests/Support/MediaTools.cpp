@@ -1,6 +1,8 @@
 #include "PelorinCoreTests/Support/MediaTools.hpp"
 
+#include <algorithm>
 #include <random>
+#include <sstream>
 
 #include "VyraKit/System/VyraProcessRunner.hpp"
 
@@ -31,6 +33,21 @@ testing::AssertionResult pdfChecksOut(const std::filesystem::path& file) {
 
 testing::AssertionResult archiveTestsOK(const std::filesystem::path& file) {
     return runsCleanly(unzipTool, {"-tq", file.string()});
+}
+
+std::vector<Packet> packets(const std::filesystem::path& recording) {
+    const auto run = runMediaTool(ffprobeTool, {"-v", "error", "-show_entries", "packet=pos,size", "-of", "csv=p=0",
+                                                recording.string()});
+    std::vector<Packet> found;
+    std::istringstream lines(run.standardOutput);
+    for (std::string line; std::getline(lines, line);) {
+        // A packet with side data ends its line in a comma and is followed by an empty one.
+        const auto comma = line.find(',');
+        if (comma == std::string::npos) continue;
+        found.push_back({std::stoul(line.substr(comma + 1)), std::stoul(line.substr(0, comma))});
+    }
+    std::ranges::sort(found, {}, &Packet::at);
+    return found;
 }
 
 testing::AssertionResult videoDecodes(const std::filesystem::path& file, int expectedFrames) {

@@ -48,6 +48,14 @@ testing::AssertionResult runsCleanly(const std::filesystem::path& tool, const st
 testing::AssertionResult imageOpens(const std::filesystem::path& file);      // identify, warnings count
 testing::AssertionResult pdfChecksOut(const std::filesystem::path& file);    // qpdf --check
 testing::AssertionResult archiveTestsOK(const std::filesystem::path& file);  // unzip -t
+// Where ffprobe places each packet (a frame) of a recording, in the order of the file, and its
+// size: in a Matroska file, the content of the block that holds it.
+struct Packet {
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
+std::vector<Packet> packets(const std::filesystem::path& recording);
+
 // ffprobe decodes every frame of the first video stream; gives the number of frames.
 testing::AssertionResult videoDecodes(const std::filesystem::path& file, int expectedFrames);
 
