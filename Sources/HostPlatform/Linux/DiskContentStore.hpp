@@ -35,18 +35,17 @@
 namespace host {
 
 // A disk image's file as it stood: which file it is (its file system's device and its inode), its size, and the
-// last change of its data and of its inode, in nanoseconds since the epoch; and the writes its loop device had
-// completed then. A write moves both times, and no program sets the inode's back. Times that moved while the
-// device's count stood still were written beside the device (another file system made on the file); a count that
-// moved with them is the device's own volume being written, no new medium (a write through the node itself is told
-// by the node's time). The count alone tells nothing: the kernel keeps it across detach and attach.
+// last change of its data and of its inode, in nanoseconds since the epoch. A write moves both times, and no program
+// sets the inode's back. Times that moved tell a write, not what it changed: the file may have been made anew beside
+// the device (another file system made on the file), or its volume written through the device, or both. A look at
+// the disk tells which: whether it finds what the probe found (the device's write count tells nothing: the kernel
+// keeps it across detach and attach, and a volume written and a file made anew move it alike).
 struct ImageFileState {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t sizeBytes = 0;
     std::int64_t modifiedNs = 0;
     std::int64_t changedNs = 0;
-    std::optional<std::uint64_t> deviceWrites;
 
     bool operator==(const ImageFileState&) const = default;
 };
