@@ -499,6 +499,13 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
     }
     // A probe that takes longer (a slow or failing disk) goes on alone and keeps what it finds.
     const auto deadline = wait_.deadlineFrom(std::chrono::steady_clock::now());
+    // A probe is waited for within its first `limit` alone, whichever program waits: one that runs longer is a slow
+    // disk's, and a program that comes to it later (the next of the programs of one refresh, each looking anew)
+    // lists that disk as not yet probed at once rather than waiting the limit again.
+    const auto waitEndFor = [&](std::optional<pid_t> probe) {
+        const auto started = probe ? processStartedAt(root, *probe) : std::nullopt;
+        return started ? std::min(deadline, *started + wait_.limit) : deadline;
+    };
     for (std::size_t i = 0; i < disks.size(); ++i) {
         const auto& disk = *disks[i];
         const auto& probing = pending[i];
@@ -518,7 +525,8 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         }
         auto rootProbe = probing.rootProbe;
         if (probing.claimed) {
-            if (!claimLetGoBy(*claims, disk.deviceNumber, disk.diskSequence, deadline)) continue;
+            const auto until = waitEndFor(ownProbeOf(root, DiskAttach::of(disk)));
+            if (!claimLetGoBy(*claims, disk.deviceNumber, disk.diskSequence, until)) continue;
             if (keptIn(readStore(*own, session))) continue;
             // This user's probe kept nothing: it could not open the disk, or it gave way to root's probe, whose
             // findings are listed instead (once it has ended).
@@ -528,7 +536,7 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
                 continue;
             }
         }
-        if (rootProbe && rootProbeEndedBy(root, *rootProbe, DiskAttach::of(disk), deadline)) {
+        if (rootProbe && rootProbeEndedBy(root, *rootProbe, DiskAttach::of(disk), waitEndFor(rootProbe))) {
             keptOrNothingIn(readSharedStore(*sharedFile_, 0, session));
         }
     }
