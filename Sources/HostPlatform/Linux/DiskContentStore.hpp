@@ -3,7 +3,9 @@
 // probed once per attach and again only when the kernel changes it (its size or its partitions; a new
 // medium or a new attach gives it a new sequence number) or records a write through one of its nodes
 // (mkfs, wipefs, a partitioning tool: content rewritten in place), or the file of a disk image changed (another
-// file system made on the file itself, a volume of it mounted and written, another file put in its place). Listing the disks is then no reason to read them: on a failing disk every read of a bad
+// file put in its place, another size, or a write after which a look at the disk finds other content: another file
+// system made on the file itself, not its volume's own writes). Listing the disks is then no reason to read them:
+// on a failing disk every read of a bad
 // sector costs seconds of error recovery and leaves I/O errors in the kernel's log that would be counted
 // against the disk.
 //
@@ -103,7 +105,8 @@ struct DiskContent {
     std::map<std::string, DiskContentState> partitionStates;
 };
 
-// How long a program waits for probes, at most `limit`: a listing waits for every probe of the disks it lists,
+// How long a program waits for probes, at most `limit`, and for each probe no longer than `limit` after that probe
+// began (see contentOf): a listing waits for every probe of the disks it lists,
 // whoever runs it (itself, another program, root); a command about one disk (`onlyDisk`, its kernel name)
 // waits for that disk's probe alone and lists every other disk being probed as not yet probed at once. A
 // program that shows drives alone (`drivesOnly`) neither probes a disk image nor waits for one: what was kept
