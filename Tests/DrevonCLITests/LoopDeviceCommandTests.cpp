@@ -400,7 +400,9 @@ TEST(LoopDeviceCommands, BlockersNamesTheShellItWasStartedFromInEveryForm) {
 
 // A loop node used before keeps its write counter across detach and attach. An image attached to such a node and
 // then made anew on its file (another file system, another label) is listed as the file now holds it, as a fresh
-// probe of the node reads it: never the file system it held when first listed.
+// probe of the node reads it: never the file system it held when first listed. So it is when its volume was also
+// written through the device (mounted, written, unmounted) since the last listing: the device's count moved with
+// the file's times.
 TEST(LoopDeviceCommands, AnImageMadeAnewIsListedAsItsFileNowHoldsIt) {
     testsupport::TempDir dir("drevon-made-anew");
     const auto image = formattedImage(dir / "card.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "FASTA"});
@@ -430,6 +432,13 @@ TEST(LoopDeviceCommands, AnImageMadeAnewIsListedAsItsFileNowHoldsIt) {
     for (const auto& remake : {Remake{"/usr/sbin/mkfs.ext2", {"-q", "-F", "-L", "FASTC"}, "FASTC"},
                                Remake{"/usr/sbin/mkfs.vfat", {"-n", "FASTV"}, "FASTV"}}) {
         SCOPED_TRACE(remake.mkfs);
+        const auto writesBefore = writesCounted(node);
+        {
+            Mount mounted(device, dir / "mnt");
+            ASSERT_EQ(mounted.failure(), "");
+            std::ofstream(mounted.path() / "note.txt") << "written through the device";
+        }
+        ASSERT_GT(writesCounted(node), writesBefore);
         auto arguments = remake.arguments;
         arguments.push_back(image.string());
         ASSERT_EQ(testsupport::runProgram(remake.mkfs, arguments).exitCode, 0);

@@ -10,8 +10,11 @@
 
 #include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
+#include "HostPlatform/Linux/ProbeEndWait.hpp"
+#include "HostPlatform/Linux/RootProbeProcess.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
 #include "Support/AttachedImage.hpp"
+#include "Support/FailingMediumDevice.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FormattedImage.hpp"
 #include "Support/ProbeWaiters.hpp"
@@ -81,6 +84,40 @@ TEST(ProbeWaits, ACommandWaitsOnceAndOnlyForADiskItShows) {
     EXPECT_EQ(info.run.exitCode, 0) << info.run.standardError;
     EXPECT_EQ(info.waiters.size(), 0u);
     EXPECT_TRUE(host::DiskProbeClaim::isTaken(kRootProbeClaims, disk->deviceNumber, disk->diskSequence));
+}
+
+// A slow disk's probe (the medium holds its reads) is waited for in its first moments alone, by whichever program
+// comes to it: programs run one after another (a refresh's listing, then its own looks at the disk) wait for it once
+// between them, not once each. The listing that began before the probe waits for it; the commands about that disk
+// that follow wait for it no more, while it still runs.
+TEST(ProbeWaits, ASlowDisksProbeIsWaitedForOnceByProgramsInARow) {
+    testsupport::TempDir dir("drevon-slow-waits");
+    testsupport::FailingMediumDevice device(dir.path(), 8 << 20, std::chrono::milliseconds(0),
+                                            testsupport::ext4Image(dir.path(), "slowpoke", 8));
+    if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
+    device.holdReads({{0, 8 << 20}});
+    const auto attach = testsupport::presentAttachOf(device.kernelName());
+
+    const auto listingBegan = std::chrono::steady_clock::now();
+    const auto listing = run("Resources/bin/diskutil", {"list"});
+    ASSERT_EQ(listing.run.exitCode, 0) << listing.run.standardError;
+    const auto probe = host::rootProbeOf(host::LinuxRoot{}, attach);
+    ASSERT_TRUE(probe.has_value()) << "no probe of root's reads the disk";
+    const auto probeBegan = host::processStartedAt(host::LinuxRoot{}, *probe);
+    ASSERT_TRUE(probeBegan.has_value());
+    // (A probe another program started before it is no longer new to the listing.)
+    if (*probeBegan >= listingBegan) {
+        EXPECT_EQ(listing.waiters.size(), 1u);
+    }
+    const auto alias = testsupport::aliasIn(listing.run.standardOutput, device.kernelName());
+    ASSERT_FALSE(alias.empty()) << listing.run.standardOutput;
+
+    for (int look = 0; look < 2; ++look) {
+        const auto info = run("Resources/bin/diskutil", {"info", "-plist", alias});
+        EXPECT_EQ(info.run.exitCode, 0) << info.run.standardError;
+        EXPECT_EQ(info.waiters.size(), 0u) << "look " << look;
+    }
+    EXPECT_EQ(host::rootProbeOf(host::LinuxRoot{}, attach), probe) << "the probe ended meanwhile";
 }
 
 }  // namespace

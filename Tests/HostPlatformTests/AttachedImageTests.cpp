@@ -26,6 +26,7 @@
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
 #include "HostPlatform/Linux/RootProbeProcess.hpp"
 #include "HostPlatform/PropertyList.hpp"
+#include "DiskUtilityVerifyRuns.hpp"
 #include "SampleDiskImages.hpp"
 #include "Support/AttachedImage.hpp"
 #include "Support/FormattedImage.hpp"
@@ -615,6 +616,71 @@ TEST(AttachedImages, AnOrdinaryUsersProbeGivesWayToRootsAndTheUserIsShownRootsFi
     EXPECT_EQ(kept.find("\"" + disk + "\""), std::string::npos) << kept;
     const auto after = lineOf(testsupport::runAsNobody(diskutil, {"list"}, groups, asUser));
     EXPECT_NE(after.find("Linux ext4 \"rootfound\""), std::string::npos) << after;
+}
+
+// A probe of an ordinary user's that its user holds still (stopped where its first read returned) reads nothing and
+// would never give way: root's probe of the same attach does not wait for it, and keeps what it found while the
+// user's probe still stands stopped. Root's probe runs here, keeping what it finds in a store of the test's own, so
+// that other programs' probes of the disk neither stand in for it nor leave it nothing to do. (Waiting for the user's
+// probe, it would stand for its 30 s grace; the look is bounded well below that.)
+TEST(AttachedImages, RootsProbeDoesNotWaitForAUsersProbeHeldStill) {
+    if (const auto why = testsupport::ordinaryAccountUnavailable()) GTEST_SKIP() << *why;
+    const auto* diskGroup = ::getgrnam("disk");
+    ASSERT_NE(diskGroup, nullptr);
+    testsupport::TempDir dir("drevon-held-still");
+    testsupport::makeFolder(dir.path(), 0, 0755);  // the account reaches its runtime folder in it
+    testsupport::FailingMediumDevice device(dir.path(), 8 << 20, 0ms, makeExt4Image(dir, "stillroot"));
+    if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
+    device.holdReads({{0, 8 << 20}});
+    const auto disk = device.kernelName();
+    const auto attach = testsupport::presentAttachOf(disk);
+    const sample::DiskGroupNode node("/dev/" + disk, diskGroup->gr_gid);
+    ASSERT_TRUE(node.made());
+    const auto runtime = dir / "nobody-runtime";
+    testsupport::makeFolder(runtime, 65534, 0700);
+    testsupport::ProgramOptions asUser;
+    asUser.environment["XDG_RUNTIME_DIR"] = runtime.string();
+    const host::LinuxRoot machine;
+
+    // The user's listing starts the user's probe, which the user stops as soon as it is seen (before it asks whether
+    // to give way to another program's probe of root's); a read it began meanwhile the medium holds, and the stop
+    // takes hold as that read returns.
+    auto listing = testsupport::startAsNobody(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil",
+                                              {"list"}, {diskGroup->gr_gid}, asUser);
+    // (The listing's own child only hands the probe on, and the listing waits for it: it is left to go on.)
+    const auto handsOn = [&](pid_t pid) {
+        const auto stat = testsupport::readFile(fs::path("/proc") / std::to_string(pid) / "stat");
+        const auto fields = stat.rfind(") ");
+        return fields == std::string::npos || std::stoi(stat.substr(fields + 4)) == listing.pid();
+    };
+    std::vector<pid_t> usersProbes;
+    while (usersProbes.empty() && !listing.hasEnded()) {
+        usersProbes = host::usersProbesOf(machine, attach);
+        std::erase_if(usersProbes, handsOn);
+    }
+    for (const auto pid : usersProbes) ::kill(pid, SIGSTOP);
+    const std::shared_ptr<void> goOn(nullptr, [&](void*) {
+        for (const auto pid : usersProbes) ::kill(pid, SIGCONT);
+        for (const auto pid : usersProbes) {
+            for (int wait = 0; wait < 6000 && !processGone(pid); ++wait) std::this_thread::sleep_for(10ms);
+        }
+    });
+    listing.finish();
+    if (usersProbes.empty()) GTEST_SKIP() << "the user's listing started no probe (another program's probe kept it)";
+    device.injectFaults({});
+    for (const auto pid : usersProbes) {
+        for (int wait = 0; wait < 6000 && !host::isHeldStill(machine, pid); ++wait) std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(host::isHeldStill(machine, pid)) << pid;
+    }
+
+    const auto rootsStore = dir / "root-probes/disk-content.json";
+    auto rootsProbe = std::async(std::launch::async, [&] {
+        host::DiskContentStore(rootsStore).probeAndKeep(machine, attach, std::nullopt);
+    });
+    ASSERT_EQ(rootsProbe.wait_for(20s), std::future_status::ready) << "root's probe waited for the user's held still";
+    for (const auto pid : usersProbes) EXPECT_TRUE(host::isHeldStill(machine, pid)) << pid;
+    const auto kept = testsupport::readFile(rootsStore);
+    EXPECT_NE(kept.find("\"stillroot\""), std::string::npos) << kept;
 }
 
 // A disk failing at its first sector, probed by a listing: the kernel logs the probe's failed reads as I/O errors

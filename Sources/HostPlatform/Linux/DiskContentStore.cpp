@@ -21,7 +21,6 @@
 #include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
-#include "HostPlatform/Linux/BlockStatistics.hpp"
 #include "HostPlatform/Linux/DetachedProbe.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
 #include "HostPlatform/Linux/ProbeEndWait.hpp"
@@ -62,11 +61,9 @@ std::optional<ImageFileState> imageFileStateOf(const LinuxRoot& root, const Bloc
     if (!disk.backingFile.starts_with('/') || ::stat((root / disk.backingFile.substr(1)).c_str(), &info) != 0) {
         return std::nullopt;
     }
-    const auto counters = readBlockStatistics(root, disk.kernelName);
     return ImageFileState{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
                           static_cast<std::int64_t>(info.st_size), nanoseconds(info.st_mtim),
-                          nanoseconds(info.st_ctim),
-                          counters ? std::optional(counters->writeOperations) : std::nullopt};
+                          nanoseconds(info.st_ctim)};
 }
 
 WritesSeen writesSeenAt(const LinuxRoot& root, const BlockDevice& disk) {
@@ -88,15 +85,27 @@ bool writtenSince(const std::map<std::string, std::int64_t>& probed, const std::
     });
 }
 
-// Whether the file of the disk image is another, or changed, since the probe `kept`. Where the probe kept no state
-// of the file (a program that could not look at it, or one built before), a change after the probe began tells.
-// A file that cannot be looked at now brings no news.
-bool imageFileChangedSince(const ProbedDisk& kept, const std::optional<ImageFileState>& now) {
+// Whether a look at the disk now finds what the probe `kept` found: the same table and entries, the same file
+// systems with the same labels and identities. The look reads what a probe reads, within bounds that end it at the
+// first read that fails or crawls; a look that did not read it all finds nothing the same (nor does one of a disk
+// this user cannot open), and neither does a probe kept incomplete.
+bool findsWhatWasKept(const LinuxRoot& root, const BlockDevice& disk, const ProbedDisk& kept) {
+    if (!kept.complete || !kept.unreached.empty()) return false;
+    const auto now = probeDiskContent(root, disk, ProbeReadBounds{.slowReads = 1, .time = std::chrono::seconds(2)});
+    return now.complete && !now.devices.empty() && now.devices == kept.content;
+}
+
+// Whether the file of the disk image `disk` is another, or changed, since the probe `kept`: another file, another
+// size, or times that moved where a look at the disk no longer finds what the probe found. Where the probe kept no
+// state of the file (a program that could not look at it, or one built before), a change after the probe began
+// tells. A file that cannot be looked at now brings no news.
+bool imageFileChangedSince(const LinuxRoot& root, const BlockDevice& disk, const ProbedDisk& kept,
+                           const std::optional<ImageFileState>& now) {
     if (!now) return false;
     if (const auto& then = kept.imageFile) {
         if (then->device != now->device || then->inode != now->inode || then->sizeBytes != now->sizeBytes) return true;
-        const bool timesMoved = then->modifiedNs != now->modifiedNs || then->changedNs != now->changedNs;
-        return timesMoved && (!then->deviceWrites || then->deviceWrites == now->deviceWrites);
+        if (then->modifiedNs == now->modifiedNs && then->changedNs == now->changedNs) return false;
+        return !findsWhatWasKept(root, disk, kept);
     }
     if (!kept.probedAt) return false;
     const auto began = std::chrono::duration_cast<std::chrono::nanoseconds>(kept.probedAt->time_since_epoch());
@@ -105,12 +114,13 @@ bool imageFileChangedSince(const ProbedDisk& kept, const std::optional<ImageFile
 
 bool sameDisk(const ProbedDisk& kept, const DiskIdentity& identity) { return kept.identity() == identity; }
 
-const ProbedDisk* findKept(const std::vector<ProbedDisk>& kept, const BlockDevice& disk, const WritesSeen& seen) {
+const ProbedDisk* findKept(const LinuxRoot& root, const std::vector<ProbedDisk>& kept, const BlockDevice& disk,
+                           const WritesSeen& seen) {
     const auto identity = diskIdentityOf(disk);
     const auto layout = layoutOf(disk);
     for (const auto& entry : kept) {
         if (sameDisk(entry, identity) && entry.layout == layout && !writtenSince(entry.nodesWritten, seen.nodes) &&
-            !imageFileChangedSince(entry, seen.imageFile)) {
+            !imageFileChangedSince(root, disk, entry, seen.imageFile)) {
             return &entry;
         }
     }
@@ -339,7 +349,7 @@ void deviceMembers(Coder&& coder, Device& value) {
 template <class Coder, class State>
 void imageFileMembers(Coder&& coder, State& value) {
     coder("device", value.device)("inode", value.inode)("sizeBytes", value.sizeBytes)("modifiedNs", value.modifiedNs)(
-        "changedNs", value.changedNs)("deviceWrites", value.deviceWrites);
+        "changedNs", value.changedNs);
 }
 
 }  // namespace
@@ -432,12 +442,12 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         auto& probing = pending[i];
         // Looked at before the probe: a write while it reads is news to the next listing.
         auto seen = writesSeenAt(root, disk);
-        if (const auto* kept = findKept(stored.disks, disk, seen)) {
+        if (const auto* kept = findKept(root, stored.disks, disk, seen)) {
             contents[i] = contentFrom(*kept);
             // A probe that stopped before the end is gone on with.
             if (kept->unreached.empty()) continue;
             probing.earlier = probedContentOf(*kept);
-        } else if (const auto* sharedKept = shared ? findKept(shared->disks, disk, seen) : nullptr) {
+        } else if (const auto* sharedKept = shared ? findKept(root, shared->disks, disk, seen) : nullptr) {
             // Root's next listing goes on with a probe of root's that stopped before the end.
             contents[i] = contentFrom(*sharedKept);
             if (sharedKept->unreached.empty() || !(probing.rootProbe = rootProbeOf(root, DiskAttach::of(disk)))) {
@@ -469,7 +479,7 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
             claim = std::move(attempt.claim);
             // A probe that ended since the store was read leaves nothing to do.
             const auto current = readStore(*own, session);
-            if (const auto* justKept = findKept(current.disks, disk, seen)) {
+            if (const auto* justKept = findKept(root, current.disks, disk, seen)) {
                 contents[i] = contentFrom(*justKept);
                 if (justKept->unreached.empty()) continue;
                 probing.earlier = probedContentOf(*justKept);
@@ -489,13 +499,20 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
     }
     // A probe that takes longer (a slow or failing disk) goes on alone and keeps what it finds.
     const auto deadline = wait_.deadlineFrom(std::chrono::steady_clock::now());
+    // A probe is waited for within its first `limit` alone, whichever program waits: one that runs longer is a slow
+    // disk's, and a program that comes to it later (the next of the programs of one refresh, each looking anew)
+    // lists that disk as not yet probed at once rather than waiting the limit again.
+    const auto waitEndFor = [&](std::optional<pid_t> probe) {
+        const auto started = probe ? processStartedAt(root, *probe) : std::nullopt;
+        return started ? std::min(deadline, *started + wait_.limit) : deadline;
+    };
     for (std::size_t i = 0; i < disks.size(); ++i) {
         const auto& disk = *disks[i];
         const auto& probing = pending[i];
         if (!wait_.waitsFor(disk)) continue;
         // What a probe that ended kept, if anything; a probe that kept nothing could not open the disk (or gave way).
         const auto keptIn = [&](const std::optional<ProbedDisks>& store) {
-            const auto* kept = store ? findKept(store->disks, disk, writesSeenAt(root, disk)) : nullptr;
+            const auto* kept = store ? findKept(root, store->disks, disk, writesSeenAt(root, disk)) : nullptr;
             if (kept != nullptr) contents[i] = contentFrom(*kept);
             return kept != nullptr;
         };
@@ -508,7 +525,8 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         }
         auto rootProbe = probing.rootProbe;
         if (probing.claimed) {
-            if (!claimLetGoBy(*claims, disk.deviceNumber, disk.diskSequence, deadline)) continue;
+            const auto until = waitEndFor(ownProbeOf(root, DiskAttach::of(disk)));
+            if (!claimLetGoBy(*claims, disk.deviceNumber, disk.diskSequence, until)) continue;
             if (keptIn(readStore(*own, session))) continue;
             // This user's probe kept nothing: it could not open the disk, or it gave way to root's probe, whose
             // findings are listed instead (once it has ended).
@@ -518,7 +536,7 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
                 continue;
             }
         }
-        if (rootProbe && rootProbeEndedBy(root, *rootProbe, DiskAttach::of(disk), deadline)) {
+        if (rootProbe && rootProbeEndedBy(root, *rootProbe, DiskAttach::of(disk), waitEndFor(rootProbe))) {
             keptOrNothingIn(readSharedStore(*sharedFile_, 0, session));
         }
     }
@@ -537,7 +555,7 @@ void DiskContentStore::probeAndKeep(const LinuxRoot& root, const DiskAttach& att
     // A probe that stopped before the end is gone on with; a finished one leaves nothing to do.
     std::optional<ProbedContent> earlier;
     const auto stored = readStore(*own, session);
-    if (const auto* kept = findKept(stored.disks, disk, seen)) {
+    if (const auto* kept = findKept(root, stored.disks, disk, seen)) {
         if (kept->unreached.empty()) return;
         earlier = probedContentOf(*kept);
     }
@@ -564,7 +582,7 @@ void DiskContentStore::keepUnreadable(const LinuxRoot& root, const DiskAttach& a
     const auto session = readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
     auto seen = writesSeenAt(root, *disk);
     const auto stored = readStore(*own, session);
-    if (findKept(stored.disks, *disk, seen) != nullptr) return;
+    if (findKept(root, stored.disks, *disk, seen) != nullptr) return;
     keepProbed(*own, session,
                 probedDiskOf(*disk, std::move(seen), nothingRead(*disk), std::chrono::system_clock::now()));
 }

@@ -3,7 +3,9 @@
 // probed once per attach and again only when the kernel changes it (its size or its partitions; a new
 // medium or a new attach gives it a new sequence number) or records a write through one of its nodes
 // (mkfs, wipefs, a partitioning tool: content rewritten in place), or the file of a disk image changed (another
-// file system made on the file itself, a volume of it mounted and written, another file put in its place). Listing the disks is then no reason to read them: on a failing disk every read of a bad
+// file put in its place, another size, or a write after which a look at the disk finds other content: another file
+// system made on the file itself, not its volume's own writes). Listing the disks is then no reason to read them:
+// on a failing disk every read of a bad
 // sector costs seconds of error recovery and leaves I/O errors in the kernel's log that would be counted
 // against the disk.
 //
@@ -35,18 +37,17 @@
 namespace host {
 
 // A disk image's file as it stood: which file it is (its file system's device and its inode), its size, and the
-// last change of its data and of its inode, in nanoseconds since the epoch; and the writes its loop device had
-// completed then. A write moves both times, and no program sets the inode's back. Times that moved while the
-// device's count stood still were written beside the device (another file system made on the file); a count that
-// moved with them is the device's own volume being written, no new medium (a write through the node itself is told
-// by the node's time). The count alone tells nothing: the kernel keeps it across detach and attach.
+// last change of its data and of its inode, in nanoseconds since the epoch. A write moves both times, and no program
+// sets the inode's back. Times that moved tell a write, not what it changed: the file may have been made anew beside
+// the device (another file system made on the file), or its volume written through the device, or both. A look at
+// the disk tells which: whether it finds what the probe found (the device's write count tells nothing: the kernel
+// keeps it across detach and attach, and a volume written and a file made anew move it alike).
 struct ImageFileState {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t sizeBytes = 0;
     std::int64_t modifiedNs = 0;
     std::int64_t changedNs = 0;
-    std::optional<std::uint64_t> deviceWrites;
 
     bool operator==(const ImageFileState&) const = default;
 };
@@ -104,7 +105,8 @@ struct DiskContent {
     std::map<std::string, DiskContentState> partitionStates;
 };
 
-// How long a program waits for probes, at most `limit`: a listing waits for every probe of the disks it lists,
+// How long a program waits for probes, at most `limit`, and for each probe no longer than `limit` after that probe
+// began (see contentOf): a listing waits for every probe of the disks it lists,
 // whoever runs it (itself, another program, root); a command about one disk (`onlyDisk`, its kernel name)
 // waits for that disk's probe alone and lists every other disk being probed as not yet probed at once. A
 // program that shows drives alone (`drivesOnly`) neither probes a disk image nor waits for one: what was kept

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 
 #include "HostPlatform/FileDescriptor.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
+#include "HostPlatform/Processes/ProcessAncestry.hpp"
 
 namespace host {
 namespace {
@@ -75,6 +77,19 @@ bool claimLetGoBy(const std::filesystem::path& lockFile, std::string_view device
         if (drained(events.get())) watched = watch();
     }
     return false;
+}
+
+std::optional<Clock::time_point> processStartedAt(const LinuxRoot& root, pid_t pid) {
+    if (root.path != "/") return std::nullopt;
+    const auto ticks = processStartOf(pid);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    timespec sinceBoot{};
+    if (!ticks || perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0) return std::nullopt;
+    // The kernel counts a process's start from boot, suspended time included: so does the boot clock.
+    const auto started = std::chrono::duration<double>(static_cast<double>(*ticks) / static_cast<double>(perSecond));
+    const auto now = std::chrono::seconds(sinceBoot.tv_sec) + std::chrono::nanoseconds(sinceBoot.tv_nsec);
+    if (started > now) return Clock::now();
+    return Clock::now() - std::chrono::duration_cast<Clock::duration>(now - started);
 }
 
 bool processEndedBy(const LinuxRoot& root, pid_t pid, const std::function<bool()>& stillIt,

@@ -22,6 +22,10 @@ namespace host {
 bool claimLetGoBy(const std::filesystem::path& lockFile, std::string_view deviceNumber,
                   std::optional<std::uint64_t> diskSequence, std::chrono::steady_clock::time_point deadline);
 
+// When the process `pid` of the process table under `root` started, on the steady clock; none when it cannot be told
+// (no such process, a recorded process table).
+std::optional<std::chrono::steady_clock::time_point> processStartedAt(const LinuxRoot& root, pid_t pid);
+
 // Until the process `pid` of the process table under `root` has ended, or `deadline` passes; true when it ended.
 // `stillIt` says whether `pid` is still the process meant: it is asked once the process is held, so a number handed
 // on to another process once the one meant ended is not waited on. Where no process can be held (a kernel without

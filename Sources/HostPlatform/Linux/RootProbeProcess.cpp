@@ -1,6 +1,7 @@
 #include "HostPlatform/Linux/RootProbeProcess.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -95,6 +96,13 @@ bool isRootProbe(const LinuxRoot& root, pid_t pid, const DiskAttach& disk) {
 
 std::optional<pid_t> rootProbeOf(const LinuxRoot& root, const DiskAttach& disk) {
     const auto found = probesOf(root, disk, isRoot);
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+std::optional<pid_t> ownProbeOf(const LinuxRoot& root, const DiskAttach& disk) {
+    const auto own = std::to_string(::getuid());
+    const auto found = probesOf(root, disk, [&](const std::string& user) { return user == own; });
     if (found.empty()) return std::nullopt;
     return found.front();
 }

@@ -21,6 +21,9 @@ std::optional<pid_t> rootProbeOf(const LinuxRoot& root, const DiskAttach& disk);
 // Whether the process `pid` is still root's probe of `disk` (a finished probe's number may be handed out again).
 bool isRootProbe(const LinuxRoot& root, pid_t pid, const DiskAttach& disk);
 
+// The process of this program's real user that probes the attach `disk` now; none when there is none.
+std::optional<pid_t> ownProbeOf(const LinuxRoot& root, const DiskAttach& disk);
+
 // The processes of users other than root that probe the attach `disk` now (a probing process and its reader).
 std::vector<pid_t> usersProbesOf(const LinuxRoot& root, const DiskAttach& disk);
 
