@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "DrevonCore/Engine/DataConsistencyScanner.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/FailingMedium.hpp"
 #include "Support/MountedImage.hpp"
 #include "Support/TempDir.hpp"
 
@@ -141,6 +143,22 @@ TEST(DataConsistencyScanner, PassTwoDifferencesAreCountedAndTheFirstFiftyRecorde
     EXPECT_EQ(result.mismatches[1].byteOffset, 262144u);
     EXPECT_FALSE(result.passed());
     EXPECT_EQ(finalPhase, "Finished with findings.");
+}
+
+// A medium that fails a read in pass 1: the error the system gave is kept with the file, the chunks read before it
+// are still compared, and nothing past it is.
+TEST(DataConsistencyScanner, AReadTheMediumFailsIsKeptWithItsError) {
+    testsupport::TempDir folder("drevon-failing-read");
+    testsupport::FailingMedium medium(folder.path(), 8 * kMiB);
+    if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+    medium.injectFaults({{kMiB + 4096, 4096}});
+    const auto result =
+        DataConsistencyScanner().verifyReadConsistency(medium.file().string(), "Data", 64, never, nullptr);
+    EXPECT_EQ(result.readErrorCount, 1);
+    EXPECT_EQ(result.readFailures, (std::vector<drevon::DataConsistencyReadFailure>{{medium.file().string(), EIO}}));
+    EXPECT_EQ(result.chunksCompared, 4);
+    EXPECT_EQ(result.filesVerified, 1);
+    EXPECT_FALSE(result.passed());
 }
 
 TEST(DataConsistencyScanner, FilesChangedBetweenThePassesAreNoMismatch) {
