@@ -1,4 +1,4 @@
-// drevon consistency <path> [--mb 64]: reads the same data twice, cold, and compares the SHA-256 of
+// drevon consistency <path> [--mb 64]: reads the same data twice, uncached, and compares the SHA-256 of
 // each chunk, to catch reads that do not return what was stored. Writes nothing.
 
 #include <fmt/printf.h>
@@ -20,9 +20,11 @@ void DrevonCLI::runConsistencyCheck(const CommandArguments& args) {
     });
     printLine(fmt::format("Double-Read SHA-256 Consistency [{}]: {}", result.passed() ? "PASSED" : "FAILED",
                           result.verdictEN()));
-    printLine(fmt::sprintf("  Pass 1: %.1f MB/s | Pass 2: %.1f MB/s | Verified: %s (%d blocks) | Mismatches: %d",
-                           result.pass1MBps, result.pass2MBps, formatBytes(result.bytesVerifiedTwice),
-                           result.chunksCompared, result.hashMismatchCount));
+    // A pass a cache served is marked where its speed is shown.
+    const auto cached = [&](int pass) { return result.passAtMemorySpeed(pass) ? " (memory speed)" : ""; };
+    printLine(fmt::sprintf("  Pass 1: %.1f MB/s%s | Pass 2: %.1f MB/s%s | Verified: %s (%d blocks) | Mismatches: %d",
+                           result.pass1MBps, cached(1), result.pass2MBps, cached(2),
+                           formatBytes(result.bytesVerifiedTwice), result.chunksCompared, result.hashMismatchCount));
     if (result.readFailures) {
         for (const auto& failure : *result.readFailures) {
             printLine(fmt::format("  Read failed: {} ({})", failure.path, std::strerror(failure.errnoCode)));

@@ -111,6 +111,14 @@ TEST(DataConsistencyCard, ProgressAndResultLines) {
     EXPECT_EQ(DataConsistencyCardPresentation::resultFigures(result, VyraLanguage::tr),
               "1. Geçiş: 419 MB/s · 2. Geçiş: 431 MB/s · 67.1 MB · 512 blok · Uyumsuz: 0");
     EXPECT_EQ(DataConsistencyCardPresentation::resultSymbol(result), "checkmark.seal.fill");
+    // A pass a cache served is marked where its speed is shown.
+    result.pass1ReadsAtMemorySpeed = 0;
+    result.pass2ReadsAtMemorySpeed = 512;
+    result.pass2MBps = 18803;
+    EXPECT_EQ(DataConsistencyCardPresentation::resultFigures(result, VyraLanguage::en),
+              "Pass 1: 419 MB/s · Pass 2: 18803 MB/s (memory speed) · 67.1 MB · 512 blocks · Mismatch: 0");
+    EXPECT_EQ(DataConsistencyCardPresentation::resultFigures(result, VyraLanguage::tr),
+              "1. Geçiş: 419 MB/s · 2. Geçiş: 18803 MB/s (bellek hızı) · 67.1 MB · 512 blok · Uyumsuz: 0");
     // Nothing compared proves nothing.
     result.chunksCompared = 0;
     EXPECT_EQ(DataConsistencyCardPresentation::resultSymbol(result), "exclamationmark.octagon.fill");

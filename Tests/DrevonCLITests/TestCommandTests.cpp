@@ -18,6 +18,7 @@
 #include "Support/AttachedImage.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FormattedImage.hpp"
+#include "Support/MountedImage.hpp"
 #include "Support/OwnedFolder.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/TextOccurrences.hpp"
@@ -153,8 +154,10 @@ TEST(TestCommands, ReadTestsOnAFolder) {
     const auto lines = testsupport::linesOf(consistency.standardOutput);
     ASSERT_EQ(lines.size(), 2u) << consistency.standardOutput;
     EXPECT_TRUE(lines[0].starts_with("Double-Read SHA-256 Consistency [PASSED]: ")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(" on 2 cold O_DIRECT passes.")) << lines[0];
     EXPECT_TRUE(lines[1].starts_with("  Pass 1: ")) << lines[1];
     EXPECT_TRUE(lines[1].ends_with(" | Mismatches: 0")) << lines[1];
+    EXPECT_EQ(lines[1].find("memory speed"), std::string::npos) << lines[1];
 
     const auto seek = drevon({"seek-test", folder.path().string()});
     EXPECT_EQ(seek.exitCode, 0) << seek.standardError;
@@ -177,6 +180,23 @@ TEST(TestCommands, ReadTestsOnAFolder) {
     const auto noSeek = drevon({"seek-test", empty.path().string()});
     EXPECT_EQ(noSeek.exitCode, 1);
     EXPECT_TRUE(noSeek.standardError.starts_with("Random seek profile error: ")) << noSeek.standardError;
+}
+
+// Files just written into an image mounted through a loop device come back from the host's page cache below it,
+// O_DIRECT or not: the verdict does not call those passes cold.
+TEST(TestCommands, ConsistencyPassesACacheServedAreNotCalledCold) {
+    testsupport::TempDir folder("drevon-loop-cache");
+    testsupport::MountedImage image(folder / "volume.img", folder / "mnt", 64);
+    if (!image.mounted()) GTEST_SKIP() << image.failure();
+    fillFolder(image.mountPoint(), 2, 4 * 1024 * 1024);
+
+    const auto consistency = drevon({"consistency", image.mountPoint().string(), "--mb", "8"});
+    EXPECT_EQ(consistency.exitCode, 0) << consistency.standardError;
+    const auto lines = testsupport::linesOf(consistency.standardOutput);
+    ASSERT_EQ(lines.size(), 2u) << consistency.standardOutput;
+    EXPECT_TRUE(lines[0].starts_with("Double-Read SHA-256 Consistency [PASSED]: BIT-EXACT CONSISTENT: ")) << lines[0];
+    EXPECT_EQ(lines[0].find("cold O_DIRECT passes"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("the page cache could not be bypassed"), std::string::npos) << lines[0];
 }
 
 TEST(TestCommands, ScanModesAndExports) {

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "DrevonCore/Engine/DataConsistencyScanner.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/FailingMedium.hpp"
+#include "Support/MountedImage.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -45,31 +48,41 @@ TEST(DataConsistencyScanner, ChecksTheFirstEightMiBOfALargeFile) {
     EXPECT_EQ(reports.back().totalPlannedBytes, 8u * kMiB);
 }
 
-// On tmpfs the second pass ran at memory speed under "2 cold O_DIRECT passes": where the file system refuses uncached
-// reads, the verdict says the cache could not be bypassed; where it takes them, the passes were cold.
-TEST(DataConsistencyScanner, TheVerdictSaysWhetherThePageCacheWasBypassed) {
+// The verdict calls cold only passes that reached the medium. A folder on the disk does. tmpfs refuses uncached
+// reads; an ext4 image mounted through a loop device takes them, while the loop device reads its image through the
+// host's page cache, which holds what was just written: neither can bypass the cache.
+TEST(DataConsistencyScanner, TheVerdictCallsColdOnlyPassesThatReachedTheMedium) {
     testsupport::TempDir memory("drevon-tmpfs");
-    const std::vector<std::string> mount{"-t", "tmpfs", "-o", "size=8m", "--", "none", memory.path().string()};
+    const std::vector<std::string> mount{"-t", "tmpfs", "-o", "size=16m", "--", "none", memory.path().string()};
     const bool tmpfs = ::geteuid() == 0 && testsupport::runProgram("/usr/bin/mount", mount).exitCode == 0;
+    testsupport::TempDir imageFolder("drevon-loop-cache");
+    testsupport::MountedImage image(imageFolder / "volume.img", imageFolder / "mnt", 64);
     struct Case {
         fs::path root;
-        bool bypassed;
+        bool cold;
     };
     testsupport::TempDir disk("drevon-cache-bypass");
     std::vector<Case> cases{{disk.path(), true}};
     if (tmpfs) cases.push_back({memory.path(), false});
-    for (const auto& [root, bypassed] : cases) {
+    if (image.mounted()) cases.push_back({image.mountPoint(), false});
+    for (const auto& [root, cold] : cases) {
         SCOPED_TRACE(root.string());
-        makeFile(root / "a.bin", kMiB);
-        const auto result = DataConsistencyScanner().verifyReadConsistency(root.string(), "Data", 4, never, nullptr);
+        makeFile(root / "a.bin", 8 * kMiB);
+        const auto result = DataConsistencyScanner().verifyReadConsistency(root.string(), "Data", 64, never, nullptr);
         EXPECT_TRUE(result.passed());
-        EXPECT_EQ(result.pageCacheBypassed, bypassed);
-        EXPECT_EQ(result.verdictEN().find("cold O_DIRECT passes") != std::string::npos, bypassed) << result.verdictEN();
-        EXPECT_EQ(result.verdictEN().find("the page cache could not be bypassed") != std::string::npos, !bypassed);
-        EXPECT_EQ(result.verdictTR().find("sayfa önbelleği atlanamadı") != std::string::npos, !bypassed);
+        EXPECT_EQ(result.pageCacheBypassed, cold);
+        EXPECT_EQ(result.passesWereCold(), cold);
+        EXPECT_EQ(result.verdictEN().find("cold") != std::string::npos, cold) << result.verdictEN();
+        EXPECT_EQ(result.verdictTR().find("soğuk") != std::string::npos, cold) << result.verdictTR();
+        EXPECT_EQ(result.verdictEN().find("the page cache could not be bypassed") != std::string::npos, !cold);
+        if (cold) {
+            // A disk's reads are nowhere near memory speed.
+            EXPECT_EQ(result.pass1ReadsAtMemorySpeed, 0) << result.pass1MBps << " MB/s";
+            EXPECT_EQ(result.pass2ReadsAtMemorySpeed, 0) << result.pass2MBps << " MB/s";
+        }
     }
     if (tmpfs) testsupport::runProgram("/usr/bin/umount", {"--", memory.path().string()});
-    if (!tmpfs) GTEST_SKIP() << "no tmpfs could be mounted: only the cold passes were checked";
+    if (!tmpfs || !image.mounted()) GTEST_SKIP() << "no tmpfs or loop device: " << image.failure();
 }
 
 TEST(DataConsistencyScanner, BudgetIsClampedAndStopsTheRun) {
@@ -130,6 +143,22 @@ TEST(DataConsistencyScanner, PassTwoDifferencesAreCountedAndTheFirstFiftyRecorde
     EXPECT_EQ(result.mismatches[1].byteOffset, 262144u);
     EXPECT_FALSE(result.passed());
     EXPECT_EQ(finalPhase, "Finished with findings.");
+}
+
+// A medium that fails a read in pass 1: the error the system gave is kept with the file, the chunks read before it
+// are still compared, and nothing past it is.
+TEST(DataConsistencyScanner, AReadTheMediumFailsIsKeptWithItsError) {
+    testsupport::TempDir folder("drevon-failing-read");
+    testsupport::FailingMedium medium(folder.path(), 8 * kMiB);
+    if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+    medium.injectFaults({{kMiB + 4096, 4096}});
+    const auto result =
+        DataConsistencyScanner().verifyReadConsistency(medium.file().string(), "Data", 64, never, nullptr);
+    EXPECT_EQ(result.readErrorCount, 1);
+    EXPECT_EQ(result.readFailures, (std::vector<drevon::DataConsistencyReadFailure>{{medium.file().string(), EIO}}));
+    EXPECT_EQ(result.chunksCompared, 4);
+    EXPECT_EQ(result.filesVerified, 1);
+    EXPECT_FALSE(result.passed());
 }
 
 TEST(DataConsistencyScanner, FilesChangedBetweenThePassesAreNoMismatch) {

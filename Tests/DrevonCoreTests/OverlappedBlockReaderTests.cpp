@@ -98,4 +98,30 @@ TEST(OverlappedBlockReader, EndsWithReadsNeverTaken) {
     EXPECT_EQ(reader.next().got, kWhole);
 }
 
+// A file abandoned half way (a failed read, a stop) leaves no block behind for the next file, and its reads stop
+// within what the buffers allow: the caller's block and the one read into beside it.
+TEST(OverlappedBlockReader, DroppedFileGivesWayToTheNext) {
+    std::mutex mutex;
+    std::vector<std::uint64_t> firstFileReads;
+    const OverlappedBlockReader::ReadCall read = [&](const host::UncachedFile& file, void* buffer, std::size_t count,
+                                                     std::uint64_t offset) {
+        if (file.byteSize() == 8 * kBlock) {
+            const std::lock_guard lock(mutex);
+            firstFileReads.push_back(offset);
+        }
+        return OverlappedBlockReader::readBlock(file, buffer, count, offset);
+    };
+    testsupport::TempDir folder;
+    OverlappedBlockReader reader(kBlock, 4096, 1, read);
+    reader.readFile(letteredBlocks(folder, "first", 'a', 8), 8 * kBlock);
+    EXPECT_EQ(letterOf(reader.next().bytes), "a");
+    EXPECT_EQ(letterOf(reader.next().bytes), "b");
+    reader.dropQueued();
+    reader.readFile(letteredBlocks(folder, "second", 'p', 2), 2 * kBlock);
+    EXPECT_EQ(letterOf(reader.next().bytes), "p");
+    EXPECT_EQ(letterOf(reader.next().bytes), "q");
+    const std::lock_guard lock(mutex);
+    EXPECT_LE(firstFileReads.size(), 3u);
+}
+
 }  // namespace

@@ -242,7 +242,7 @@ const std::map<std::string_view, std::vector<std::string_view>> recordFields = {
      {"id", "targetName", "targetPath", "bytesVerifiedTwice", "filesVerified", "chunksCompared", "hashMismatchCount",
       "readErrorCount", "mismatches[]:DataConsistencyMismatch", "pass1MBps", "pass2MBps", "elapsedSeconds",
       "wasCancelled", "verifiedAt", "unreadableFolderCount", "readFailures[]:DataConsistencyReadFailure",
-      "pageCacheBypassed"}},
+      "pageCacheBypassed", "pass1ReadsAtMemorySpeed", "pass2ReadsAtMemorySpeed"}},
     {"DataConsistencyReadFailure", {"path", "errnoCode"}},
     {"DriveUserNote", {"driveKey", "customLabel", "physicalLocation", "notes", "updatedAt"}},
 };
@@ -411,6 +411,8 @@ const std::vector<std::pair<std::string_view, Encoder>>& fullSamples() {
              result.unreadableFolderCount = 2;
              result.readFailures = std::vector<DataConsistencyReadFailure>{{"/Volumes/Data/Photos", 5}};
              result.pageCacheBypassed = false;
+             result.pass1ReadsAtMemorySpeed = 0;
+             result.pass2ReadsAtMemorySpeed = 3;
              return encoded(result);
          }},
         {"DriveUserNote", [] { return encoded(DriveUserNote{}); }},

@@ -110,6 +110,60 @@ TEST(DataConsistencyResult, VerdictRulesInOrder) {
     }
 }
 
+// A pass with reads a cache served (memory speed) is not called cold, in either language and in no rule: which pass
+// it was is named, and the comparison is said to prove less. Counts of 0 are two cold passes still.
+TEST(DataConsistencyResult, PassesACacheServedAreNotCalledCold) {
+    const auto served = [](std::int64_t pass1, std::int64_t pass2, std::int64_t mismatches = 0) {
+        auto r = consistencyResult(10, 400, mismatches, 0, false);
+        r.pageCacheBypassed = true;
+        r.pass1ReadsAtMemorySpeed = pass1;
+        r.pass2ReadsAtMemorySpeed = pass2;
+        return r;
+    };
+    struct Case {
+        DataConsistencyResult result;
+        const char* en;
+        const char* tr;
+    };
+    const Case cases[] = {
+        {served(0, 0),
+         "BIT-EXACT CONSISTENT: 400 block(s) across 10 file(s) matched identical SHA-256 hashes on 2 cold O_DIRECT "
+         "passes.",
+         "BİT-BİT TUTARLI: 10 dosyadaki 400 blok 2 ayrı soğuk O_DIRECT okumada birebir aynı SHA-256 değerini verdi."},
+        {served(0, 400),
+         "BIT-EXACT CONSISTENT: 400 block(s) across 10 file(s) matched identical SHA-256 hashes on 2 reads, but 400 "
+         "read(s) of pass 2 came at memory speed: a cache on the way served them, not the medium, so the comparison "
+         "proves less than two cold passes would.",
+         "BİT-BİT TUTARLI: 10 dosyadaki 400 blok 2 okumada birebir aynı SHA-256 değerini verdi; ancak 2. geçişin 400 "
+         "okuması bellek hızında geldi: bunları ortam değil yoldaki bir önbellek karşıladı, bu yüzden karşılaştırma "
+         "iki soğuk geçişin kanıtlayacağından azını kanıtlar."},
+        {served(3, 0),
+         "BIT-EXACT CONSISTENT: 400 block(s) across 10 file(s) matched identical SHA-256 hashes on 2 reads, but 3 "
+         "read(s) of pass 1 came at memory speed: a cache on the way served them, not the medium, so the comparison "
+         "proves less than two cold passes would.",
+         "BİT-BİT TUTARLI: 10 dosyadaki 400 blok 2 okumada birebir aynı SHA-256 değerini verdi; ancak 1. geçişin 3 "
+         "okuması bellek hızında geldi: bunları ortam değil yoldaki bir önbellek karşıladı, bu yüzden karşılaştırma "
+         "iki soğuk geçişin kanıtlayacağından azını kanıtlar."},
+        {served(400, 17),
+         "BIT-EXACT CONSISTENT: 400 block(s) across 10 file(s) matched identical SHA-256 hashes on 2 reads, but 400 "
+         "read(s) of pass 1 and 17 of pass 2 came at memory speed: a cache on the way served them, not the medium, "
+         "so the comparison proves less than two cold passes would.",
+         "BİT-BİT TUTARLI: 10 dosyadaki 400 blok 2 okumada birebir aynı SHA-256 değerini verdi; ancak 1. geçişin 400 "
+         "ve 2. geçişin 17 okuması bellek hızında geldi: bunları ortam değil yoldaki bir önbellek karşıladı, bu "
+         "yüzden karşılaştırma iki soğuk geçişin kanıtlayacağından azını kanıtlar."},
+        {served(0, 5, 2),
+         "CRITICAL SILENT BIT-ROT: 2 block(s) returned DIFFERENT SHA-256 bytes across 2 reads without an OS error — "
+         "failing drive, cable, or USB bridge!",
+         "KRİTİK SESSİZ VERİ BOZULMASI (BIT-ROT): 2 blok 2 okumada FARKLI SHA-256 üretti — bozuk disk, kablo veya USB "
+         "köprüsü!"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.result.verdictEN(), c.en);
+        EXPECT_EQ(c.result.verdictTR(), c.tr);
+        EXPECT_EQ(host::decodeJson<DataConsistencyResult>(host::encodeJson(c.result)), c.result);
+    }
+}
+
 TEST(DataConsistencyResult, VerdictCountsAllMismatchesNotJustTheListedOnes) {
     auto r = consistencyResult(3, 9000, 120, 0, false);
     for (int i = 0; i < 50; ++i) {

@@ -84,13 +84,16 @@ class Bench:
             self.run([self.engine, "make-file", path, mebibytes])
         return path
 
-    def prepare(self):
-        self.small_image = self.data_file("image-256MiB.img", 256)
-        self.image = self.data_file("image-2GiB.img", 2048)
+    def prepare_check_files(self):
         self.check_dir = self.work / "check-1GiB"
         self.check_dir.mkdir(exist_ok=True)
         self.check_files = [self.data_file(f"check-1GiB/part-{i:03}.bin", CHECK_FILE // MIB)
                             for i in range(GIB // CHECK_FILE)]
+
+    def prepare(self):
+        self.small_image = self.data_file("image-256MiB.img", 256)
+        self.image = self.data_file("image-2GiB.img", 2048)
+        self.prepare_check_files()
         self.scratch = self.work / "scratch"
         self.scratch.mkdir(exist_ok=True)
         self.machine = self.work / "eight-disks"
@@ -276,6 +279,19 @@ class Bench:
                 print(f"{size} MiB  {verdict:<10} {rates}")
         return self.print_goals(self.cliff_goals())
 
+    def report_consistency(self):
+        """The double-read step alone: each round's figures, their medians and the goal."""
+        m = self.median
+        for ours, reads, hashing, ratio in zip(*(self.figures[f"check {name}"] for name in (
+                "ours s", "fio 2 reads s", "SHA-256 s", "ratio to reads+hash"))):
+            print(f"ours {ours:.3f} s   fio 2 reads {reads:.3f} s + SHA-256 {hashing:.3f} s   ratio {ratio:.3f}")
+        print(f"\ndouble-read check, {self.rounds} rounds, load average {os.getloadavg()[0]:.1f} at the end:"
+              f" ours {m('check ours s'):.3f} s, fio 2 reads {m('check fio 2 reads s'):.3f} s +"
+              f" SHA-256 {m('check SHA-256 s'):.3f} s, ratio {m('check ratio to reads+hash'):.3f},"
+              f" to the slower alone {m('check ratio to slower alone'):.3f}")
+        return self.print_goals([("double-read check <= 1.05 x (2 reads + hash)",
+                                  m("check ratio to reads+hash") <= 1.05)])
+
     @staticmethod
     def print_goals(goals):
         print()
@@ -290,7 +306,7 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--machine", required=True)
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--only", choices=["cache-cliff"], help="run this comparison alone")
+    parser.add_argument("--only", choices=["cache-cliff", "consistency"], help="run this comparison alone")
     args = parser.parse_args()
     bench = Bench(args)
     if args.only == "cache-cliff":
@@ -302,6 +318,14 @@ def main():
             print(f"round {number}: cache-cliff {bench.cliff_verdicts()}, load average {os.getloadavg()[0]:.1f}",
                   flush=True)
         sys.exit(0 if bench.report_cache_cliff() else 1)
+    if args.only == "consistency":
+        bench.prepare_check_files()
+        print(f"load average {os.getloadavg()[0]:.1f} at the start", flush=True)
+        for number in range(1, bench.rounds + 1):
+            bench.consistency()
+            print(f"round {number}: check {bench.figures['check ratio to reads+hash'][-1]:.3f},"
+                  f" load average {os.getloadavg()[0]:.1f}", flush=True)
+        sys.exit(0 if bench.report_consistency() else 1)
     bench.prepare()
     print(f"load average {os.getloadavg()[0]:.1f} at the start", flush=True)
     for number in range(1, bench.rounds + 1):

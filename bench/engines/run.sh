@@ -5,6 +5,7 @@
 #
 #   bench/engines/run.sh [ROUNDS]              default 5 rounds
 #   bench/engines/run.sh ROUNDS cache-cliff    the cache-cliff profiles alone (160, 256 and 512 MiB)
+#   bench/engines/run.sh ROUNDS consistency    the double-read check alone beside fio and SHA-256
 #
 # ENGINE_BENCH_DIR overrides where the files are kept (bench/engines/.work).
 set -euo pipefail

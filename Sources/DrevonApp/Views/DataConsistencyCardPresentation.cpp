@@ -40,11 +40,14 @@ std::optional<std::string> progressFileLine(const DataConsistencyProgress& progr
 }
 
 std::string resultFigures(const DataConsistencyResult& result, vyra::VyraLanguage language) {
-    const auto format = studioText("Pass 1: {:.0f} MB/s · Pass 2: {:.0f} MB/s · {} · {} blocks · Mismatch: {}",
-                                   "1. Geçiş: {:.0f} MB/s · 2. Geçiş: {:.0f} MB/s · {} · {} blok · Uyumsuz: {}",
+    const auto format = studioText("Pass 1: {:.0f} MB/s{} · Pass 2: {:.0f} MB/s{} · {} · {} blocks · Mismatch: {}",
+                                   "1. Geçiş: {:.0f} MB/s{} · 2. Geçiş: {:.0f} MB/s{} · {} · {} blok · Uyumsuz: {}",
                                    language);
-    return fmt::format(fmt::runtime(format), result.pass1MBps, result.pass2MBps, bytesText(result.bytesVerifiedTwice),
-                       result.chunksCompared, result.hashMismatchCount);
+    const auto cached = [&](int pass) {
+        return result.passAtMemorySpeed(pass) ? studioText(" (memory speed)", " (bellek hızı)", language) : "";
+    };
+    return fmt::format(fmt::runtime(format), result.pass1MBps, cached(1), result.pass2MBps, cached(2),
+                       bytesText(result.bytesVerifiedTwice), result.chunksCompared, result.hashMismatchCount);
 }
 
 std::string resultSymbol(const DataConsistencyResult& result) {

@@ -20,7 +20,7 @@ IntegrityVolumeWording volumeWording(vyra::VyraLanguage language);
 std::string progressFigures(const DataConsistencyProgress& progress, vyra::VyraLanguage language);
 // The file being read; none when there is none.
 std::optional<std::string> progressFileLine(const DataConsistencyProgress& progress);
-// English in every language.
+// The two speeds, a pass a cache served marked, then the bytes, blocks and mismatches.
 std::string resultFigures(const DataConsistencyResult& result, vyra::VyraLanguage language);
 std::string resultSymbol(const DataConsistencyResult& result);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -17,9 +18,10 @@
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/VolumeTreeWalk.hpp"
 #include "DrevonCore/Engine/MemoryBackedVolume.hpp"
+#include "DrevonCore/Engine/MemoryReadSpeed.hpp"
+#include "DrevonCore/Engine/OverlappedBlockReader.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/Uuid.hpp"
-#include "PelorinCore/Engine/AlignedBuffer.hpp"
 
 namespace drevon {
 namespace {
@@ -70,14 +72,28 @@ struct Chunk {
     Digest digest;
 };
 
-// The counters of one run and the file-by-file check.
+// What one pass's reads took, tallied on the reader's thread as each read returns.
+struct PassTally {
+    std::atomic<std::uint64_t> bytes{0};
+    std::atomic<std::int64_t> nanoseconds{0};
+    std::atomic<std::int64_t> readsAtMemorySpeed{0};
+
+    double seconds() const { return static_cast<double>(nanoseconds) / 1e9; }
+};
+
+// The counters of one run and the file-by-file check. Each pass reads a chunk ahead on a reader thread while
+// the chunk before it is hashed here, so the medium is not left idle while the processor works.
 class ConsistencyRun {
 public:
     ConsistencyRun(std::uint64_t budget, const std::function<bool()>& shouldCancel,
                    const std::function<void(const DataConsistencyProgress&)>& onProgress,
                    const DataConsistencyScanner::ReadObserver& observer)
         : budget_(budget), shouldCancel_(shouldCancel), onProgress_(onProgress), observer_(observer),
-          buffer_(kChunkBytes, kBufferAlignment), lastReport_(Steady::now()) {}
+          memorySpeed_(MemoryReadSpeed::measure(kChunkBytes)), lastReport_(Steady::now()),
+          reader_(kChunkBytes, kBufferAlignment, 1, [this](const host::UncachedFile& file, void* buffer,
+                                                           std::size_t count, std::uint64_t offset) {
+              return timedRead(file, buffer, count, offset);
+          }) {}
 
     bool cancelled = false;
     std::uint64_t bytesVerifiedTwice = 0;
@@ -85,11 +101,12 @@ public:
     std::int64_t chunksCompared = 0;
     std::int64_t mismatchCount = 0;
     std::int64_t readErrors = 0;
-    std::uint64_t pass1Bytes = 0, pass2Bytes = 0;
-    double pass1Seconds = 0, pass2Seconds = 0;
     std::vector<DataConsistencyMismatch> mismatches;
     std::vector<DataConsistencyReadFailure> readFailures;
-    bool anyFileCached = false;  // a file in memory, or on a file system that refused uncached reads
+    // A file in memory, on a file system that refused uncached reads or on a loop device reading through the cache.
+    bool anyFileCached = false;
+
+    const PassTally& tally(int pass) const { return passes_[static_cast<std::size_t>(pass - 1)]; }
 
     // A read the medium failed: counted always, listed while the list is short.
     void noteReadFailure(const fs::path& path, int errorNumber) {
@@ -116,55 +133,19 @@ public:
     void checkFile(const fs::path& path, const struct stat& first) {
         const std::uint64_t length =
             std::min({static_cast<std::uint64_t>(first.st_size), budget_ - bytesVerifiedTwice, kPerFileCap});
-        std::vector<Chunk> chunks;
-        {
-            auto file = open(path);
-            if (!file) return;
-            if (file->mode() != host::CacheMode::direct || isMemoryBacked(file->fd())) anyFileCached = true;
-            for (std::uint64_t offset = 0; offset < length;) {
-                if (isSet(shouldCancel_)) {
-                    cancelled = true;
-                    break;
-                }
-                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length - offset, kChunkBytes));
-                const auto start = Steady::now();
-                const ssize_t got = file->read(buffer_.data(), want, offset);
-                const int error = errno;
-                pass1Seconds += std::max(secondsSince(start), 0.00001);
-                if (got < 0) noteReadFailure(path, error);
-                if (got <= 0) break;
-                const auto count = static_cast<std::size_t>(got);
-                chunks.push_back({offset, count, digestOf(path, 1, offset, count)});
-                pass1Bytes += count;
-                offset += count;
-            }
+        auto file = open(path);
+        if (!file) return;
+        if (file->mode() != host::CacheMode::direct || isMemoryBacked(file->fd()) || isOnCachedLoopDevice(file->fd())) {
+            anyFileCached = true;
         }
+        const auto chunks = readFirstPass(path, std::move(*file), length);
         if (cancelled || chunks.empty()) return;
 
         struct stat again {};
         if (::lstat(path.c_str(), &again) == 0 && !sameContentStamp(first, again)) return;
-        auto file = open(path);
+        file = open(path);
         if (!file) return;
-        for (const auto& chunk : chunks) {
-            if (isSet(shouldCancel_)) {
-                cancelled = true;
-                break;
-            }
-            const auto start = Steady::now();
-            const ssize_t got = file->read(buffer_.data(), chunk.length, chunk.offset);
-            const int error = got < 0 ? errno : EIO;  // a short read of bytes read before is a failure too
-            pass2Seconds += std::max(secondsSince(start), 0.00001);
-            if (got != static_cast<ssize_t>(chunk.length)) {
-                noteReadFailure(path, error);
-                break;
-            }
-            const auto digest = digestOf(path, 2, chunk.offset, chunk.length);
-            pass2Bytes += chunk.length;
-            bytesVerifiedTwice += chunk.length;
-            ++chunksCompared;
-            if (digest != chunk.digest) compareUnchanged(path, first, chunk, digest);
-        }
-        file.reset();
+        compareSecondPass(path, first, std::move(*file), chunks);
         ++filesVerified;
         reportIfDue(path);
     }
@@ -189,8 +170,68 @@ private:
         }
     }
 
-    Digest digestOf(const fs::path& path, int pass, std::uint64_t offset, std::size_t count) {
-        const std::span<std::uint8_t> bytes(buffer_.data(), count);
+    // Runs on the reader's thread, for the pass under way.
+    ssize_t timedRead(const host::UncachedFile& file, void* buffer, std::size_t count, std::uint64_t offset) {
+        const auto start = Steady::now();
+        const ssize_t got = file.read(buffer, count, offset);
+        const int error = errno;
+        const double seconds = std::max(secondsSince(start), 0.00001);
+        PassTally& tally = passes_[static_cast<std::size_t>(currentPass_.load())];
+        tally.nanoseconds += static_cast<std::int64_t>(seconds * 1e9);
+        if (got > 0) {
+            tally.bytes += static_cast<std::uint64_t>(got);
+            if (memorySpeed_.reachedBy(static_cast<std::size_t>(got), seconds)) ++tally.readsAtMemorySpeed;
+        }
+        errno = error;
+        return got;
+    }
+
+    // The chunks of the file's first `length` bytes with their digests, up to the first failed or short read.
+    std::vector<Chunk> readFirstPass(const fs::path& path, host::UncachedFile file, std::uint64_t length) {
+        std::vector<Chunk> chunks;
+        currentPass_ = 0;
+        reader_.readFile(std::move(file), length);
+        for (std::uint64_t offset = 0; offset < length;) {
+            if (isSet(shouldCancel_)) {
+                cancelled = true;
+                break;
+            }
+            const auto want = std::min<std::uint64_t>(length - offset, kChunkBytes);
+            const auto block = reader_.next();
+            if (block.got < 0) noteReadFailure(path, block.error);
+            if (block.got <= 0) break;
+            chunks.push_back({offset, block.bytes.size(), digestOf(path, 1, offset, block.bytes)});
+            offset += block.bytes.size();
+            if (block.bytes.size() < want) break;  // the file ended early
+        }
+        reader_.dropQueued();
+        return chunks;
+    }
+
+    void compareSecondPass(const fs::path& path, const struct stat& first, host::UncachedFile file,
+                           const std::vector<Chunk>& chunks) {
+        currentPass_ = 1;
+        reader_.readFile(std::move(file), chunks.back().offset + chunks.back().length);
+        for (const auto& chunk : chunks) {
+            if (isSet(shouldCancel_)) {
+                cancelled = true;
+                break;
+            }
+            const auto block = reader_.next();
+            if (block.got != static_cast<ssize_t>(chunk.length)) {
+                // A short read of bytes read before is a failure too.
+                noteReadFailure(path, block.got < 0 ? block.error : EIO);
+                break;
+            }
+            const auto digest = digestOf(path, 2, chunk.offset, block.bytes);
+            bytesVerifiedTwice += chunk.length;
+            ++chunksCompared;
+            if (digest != chunk.digest) compareUnchanged(path, first, chunk, digest);
+        }
+        reader_.dropQueued();
+    }
+
+    Digest digestOf(const fs::path& path, int pass, std::uint64_t offset, std::span<std::uint8_t> bytes) {
         if (observer_) observer_(path, pass, offset, bytes);
         return sha256(bytes);
     }
@@ -220,8 +261,11 @@ private:
     const std::function<bool()>& shouldCancel_;
     const std::function<void(const DataConsistencyProgress&)>& onProgress_;
     const DataConsistencyScanner::ReadObserver& observer_;
-    pelorin::AlignedBuffer buffer_;
+    const MemoryReadSpeed memorySpeed_;
     Steady::time_point lastReport_;
+    std::array<PassTally, 2> passes_;
+    std::atomic<int> currentPass_{0};
+    OverlappedBlockReader reader_;  // last: its reader thread goes before what it tallies into
 };
 
 }  // namespace
@@ -269,8 +313,10 @@ DataConsistencyResult DataConsistencyScanner::verifyReadConsistency(
     const auto rate = [](std::uint64_t bytes, double seconds) {
         return seconds > 0 ? static_cast<double>(bytes) / static_cast<double>(kMiB) / seconds : 0.0;
     };
-    result.pass1MBps = rate(run.pass1Bytes, run.pass1Seconds);
-    result.pass2MBps = rate(run.pass2Bytes, run.pass2Seconds);
+    result.pass1MBps = rate(run.tally(1).bytes, run.tally(1).seconds());
+    result.pass2MBps = rate(run.tally(2).bytes, run.tally(2).seconds());
+    result.pass1ReadsAtMemorySpeed = run.tally(1).readsAtMemorySpeed.load();
+    result.pass2ReadsAtMemorySpeed = run.tally(2).readsAtMemorySpeed.load();
     result.elapsedSeconds = std::max(secondsSince(start), 0.01);
     result.wasCancelled = run.cancelled;
     if (walk.unreadableFolders > 0) result.unreadableFolderCount = walk.unreadableFolders;

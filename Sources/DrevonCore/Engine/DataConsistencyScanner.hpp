@@ -2,7 +2,9 @@
 // Looks for silent read corruption without writing: reads files under a folder twice with the
 // file cache disabled, hashes every 256 KiB chunk of both reads with SHA-256 and compares them. A
 // chunk that reads differently while its file did not change points at the medium or the path to
-// it. A byte budget bounds the run whatever the size of the volume.
+// it. A byte budget bounds the run whatever the size of the volume. Reads that come at memory speed were served by
+// a cache on the way, whatever the descriptor asked: each pass counts them, so that the verdict does not call that
+// pass cold.
 
 #include <cstdint>
 #include <filesystem>

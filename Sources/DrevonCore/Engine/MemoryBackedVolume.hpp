@@ -19,4 +19,8 @@ inline bool isMemoryBacked(int fd) {
     return ::fstatfs(fd, &info) == 0 && (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC);
 }
 
+// An open file on a loop device that reads its image through the page cache (direct I/O off, the default of an
+// attach): even an uncached read of the file may come from the cached pages of the image below, not a medium.
+bool isOnCachedLoopDevice(int fd);
+
 }  // namespace drevon

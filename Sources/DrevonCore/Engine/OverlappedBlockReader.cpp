@@ -1,6 +1,7 @@
 #include "DrevonCore/Engine/OverlappedBlockReader.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace drevon {
 
@@ -58,7 +59,23 @@ OverlappedBlockReader::Block OverlappedBlockReader::next() {
     // Files are read in the order they were taken over: one without a job left is done with.
     while (!files_.empty() && (jobs_.empty() || jobs_.front().source != &files_.front())) files_.pop_front();
     const ssize_t got = *job.got;
-    return {{buffers_[job.buffer]->data(), got > 0 ? static_cast<std::size_t>(got) : 0}, got};
+    return {{buffers_[job.buffer]->data(), got > 0 ? static_cast<std::size_t>(got) : 0}, got, job.error};
+}
+
+void OverlappedBlockReader::dropQueued() {
+    std::unique_lock lock(mutex_);
+    // Reads start in queue order, so those not started are the queue's tail; popping it leaves the jobs a
+    // reader is working on where they are.
+    while (!jobs_.empty() && !jobs_.back().started) jobs_.pop_back();
+    changed_.wait(lock, [&] {
+        return std::all_of(jobs_.begin(), jobs_.end(), [](const Job& job) { return job.got.has_value(); });
+    });
+    for (const auto& job : jobs_) free_.push_back(job.buffer);
+    jobs_.clear();
+    if (held_) free_.push_back(*held_);
+    held_.reset();
+    files_.clear();
+    changed_.notify_all();
 }
 
 void OverlappedBlockReader::readQueued() {
@@ -77,8 +94,10 @@ void OverlappedBlockReader::readQueued() {
         job->started = true;
         lock.unlock();
         const ssize_t got = read_(*job->source, buffers_[job->buffer]->data(), job->count, job->offset);
+        const int error = got < 0 ? errno : 0;
         lock.lock();
         job->got = got;  // the job stays queued until the caller has taken it
+        job->error = error;
         changed_.notify_all();
     }
 }

@@ -28,12 +28,13 @@ namespace drevon {
 
 class OverlappedBlockReader {
 public:
-    // One block at an offset of a file, as pread: bytes read, or -1. UncachedFile::read in a real run.
+    // One block at an offset of a file, as pread: bytes read, or -1 with errno. UncachedFile::read in a real run.
     using ReadCall = std::function<ssize_t(const host::UncachedFile&, void*, std::size_t, std::uint64_t)>;
 
     struct Block {
-        std::span<const std::uint8_t> bytes;  // what the read returned, valid until the next call of next()
-        ssize_t got = -1;                     // what the read call returned
+        std::span<std::uint8_t> bytes;  // what the read returned, the caller's until the next call of next()
+        ssize_t got = -1;               // what the read call returned
+        int error = 0;                  // the read's errno when it failed
     };
 
     // `readsInFlight` reader threads, and one buffer more than that for the block the caller holds.
@@ -51,6 +52,9 @@ public:
     // The next block queued, in order, once its read has returned. Hands the block taken before back
     // to be read into again. Only called while a queued block has not been taken.
     Block next();
+    // Forgets the reads queued and not started, waits for those in flight and hands every buffer back, the
+    // caller's too: the files taken over so far are done with, and the next readFile starts afresh.
+    void dropQueued();
 
     static ssize_t readBlock(const host::UncachedFile& file, void* buffer, std::size_t count, std::uint64_t offset);
 
@@ -62,6 +66,7 @@ private:
         std::size_t buffer = 0;
         bool started = false;
         std::optional<ssize_t> got;  // set once the read has returned
+        int error = 0;
     };
 
     void readQueued();

@@ -446,12 +446,40 @@ bool DataConsistencyResult::passed() const {
     return !wasCancelled && hashMismatchCount == 0 && readErrorCount == 0 && chunksCompared > 0;
 }
 
+bool DataConsistencyResult::passAtMemorySpeed(int pass) const {
+    const auto& reads = pass == 1 ? pass1ReadsAtMemorySpeed : pass2ReadsAtMemorySpeed;
+    return reads.value_or(0) > 0;
+}
+
+bool DataConsistencyResult::passesWereCold() const {
+    return pageCacheBypassed != false && !passAtMemorySpeed(1) && !passAtMemorySpeed(2);
+}
+
+namespace {
+
+// "7 read(s) of pass 2", or both passes' counts: the reads a cache served.
+std::string readsAtMemorySpeedEN(const DataConsistencyResult& r) {
+    const auto one = r.pass1ReadsAtMemorySpeed.value_or(0);
+    const auto two = r.pass2ReadsAtMemorySpeed.value_or(0);
+    if (one > 0 && two > 0) return fmt::format("{} read(s) of pass 1 and {} of pass 2", one, two);
+    return one > 0 ? fmt::format("{} read(s) of pass 1", one) : fmt::format("{} read(s) of pass 2", two);
+}
+
+std::string readsAtMemorySpeedTR(const DataConsistencyResult& r) {
+    const auto one = r.pass1ReadsAtMemorySpeed.value_or(0);
+    const auto two = r.pass2ReadsAtMemorySpeed.value_or(0);
+    if (one > 0 && two > 0) return fmt::format("1. geçişin {} ve 2. geçişin {} okuması", one, two);
+    return one > 0 ? fmt::format("1. geçişin {} okuması", one) : fmt::format("2. geçişin {} okuması", two);
+}
+
+}  // namespace
+
 std::string DataConsistencyResult::verdictEN() const {
     if (wasCancelled) return "Double-read consistency check cancelled by user.";
     if (hashMismatchCount > 0) {
-        return fmt::format("CRITICAL SILENT BIT-ROT: {} block(s) returned DIFFERENT SHA-256 bytes across 2 uncached "
-                           "reads without an OS error — failing drive, cable, or USB bridge!",
-                           hashMismatchCount);
+        return fmt::format("CRITICAL SILENT BIT-ROT: {} block(s) returned DIFFERENT SHA-256 bytes across 2 {}reads "
+                           "without an OS error — failing drive, cable, or USB bridge!",
+                           hashMismatchCount, passesWereCold() ? "uncached " : "");
     }
     if (readErrorCount > 0) {
         return fmt::format(
@@ -460,10 +488,16 @@ std::string DataConsistencyResult::verdictEN() const {
     }
     if (pageCacheBypassed == false) {
         return fmt::format("BIT-EXACT CONSISTENT: {} block(s) across {} file(s) matched identical SHA-256 hashes on 2 "
-                           "reads, but the files lie in memory or on a file system that refused uncached reads: the "
-                           "page cache could not be bypassed, so the second pass may have come from memory rather "
-                           "than a medium.",
+                           "reads, but the files lie in memory, on a file system that refused uncached reads or on a "
+                           "loop device that reads its image through the page cache: the page cache could not be "
+                           "bypassed, so the second pass may have come from memory rather than a medium.",
                            chunksCompared, filesVerified);
+    }
+    if (!passesWereCold()) {
+        return fmt::format("BIT-EXACT CONSISTENT: {} block(s) across {} file(s) matched identical SHA-256 hashes on 2 "
+                           "reads, but {} came at memory speed: a cache on the way served them, not the medium, so "
+                           "the comparison proves less than two cold passes would.",
+                           chunksCompared, filesVerified, readsAtMemorySpeedEN(*this));
     }
     return fmt::format("BIT-EXACT CONSISTENT: {} block(s) across {} file(s) matched identical SHA-256 hashes on 2 "
                        "cold O_DIRECT passes.",
@@ -473,9 +507,9 @@ std::string DataConsistencyResult::verdictEN() const {
 std::string DataConsistencyResult::verdictTR() const {
     if (wasCancelled) return "Çift-okuma tutarlılık doğrulaması kullanıcı tarafından iptal edildi.";
     if (hashMismatchCount > 0) {
-        return fmt::format("KRİTİK SESSİZ VERİ BOZULMASI (BIT-ROT): {} blok 2 soğuk O_DIRECT okumada FARKLI SHA-256 "
+        return fmt::format("KRİTİK SESSİZ VERİ BOZULMASI (BIT-ROT): {} blok 2 {}okumada FARKLI SHA-256 "
                            "üretti — bozuk disk, kablo veya USB köprüsü!",
-                           hashMismatchCount);
+                           hashMismatchCount, passesWereCold() ? "soğuk O_DIRECT " : "");
     }
     if (readErrorCount > 0) {
         return fmt::format("OKUMA KARARSIZLIĞI: Çift okuma sırasında {} donanım okuma hatası oluştu.",
@@ -483,9 +517,16 @@ std::string DataConsistencyResult::verdictTR() const {
     }
     if (pageCacheBypassed == false) {
         return fmt::format("BİT-BİT TUTARLI: {} dosyadaki {} blok 2 okumada birebir aynı SHA-256 değerini verdi; ancak "
-                           "dosyalar bellekte ya da önbelleksiz okumayı reddeden bir dosya sisteminde: sayfa önbelleği "
-                           "atlanamadı, ikinci okuma bir ortamdan değil bellekten gelmiş olabilir.",
+                           "dosyalar bellekte, önbelleksiz okumayı reddeden bir dosya sisteminde ya da kalıbını sayfa "
+                           "önbelleğinden okuyan bir loop aygıtında: sayfa önbelleği atlanamadı, ikinci okuma bir "
+                           "ortamdan değil bellekten gelmiş olabilir.",
                            filesVerified, chunksCompared);
+    }
+    if (!passesWereCold()) {
+        return fmt::format("BİT-BİT TUTARLI: {} dosyadaki {} blok 2 okumada birebir aynı SHA-256 değerini verdi; ancak "
+                           "{} bellek hızında geldi: bunları ortam değil yoldaki bir önbellek karşıladı, bu yüzden "
+                           "karşılaştırma iki soğuk geçişin kanıtlayacağından azını kanıtlar.",
+                           filesVerified, chunksCompared, readsAtMemorySpeedTR(*this));
     }
     return fmt::format("BİT-BİT TUTARLI: {} dosyadaki {} blok 2 ayrı soğuk O_DIRECT okumada birebir aynı SHA-256 "
                        "değerini verdi.",
@@ -540,7 +581,8 @@ void consistencyMembers(Io&& io, Result& v) {
         "readErrorCount", v.readErrorCount)("mismatches", v.mismatches)("pass1MBps", v.pass1MBps)(
         "pass2MBps", v.pass2MBps)("elapsedSeconds", v.elapsedSeconds)("wasCancelled", v.wasCancelled)(
         "verifiedAt", v.verifiedAt)("unreadableFolderCount", v.unreadableFolderCount)("readFailures", v.readFailures)(
-        "pageCacheBypassed", v.pageCacheBypassed);
+        "pageCacheBypassed", v.pageCacheBypassed)("pass1ReadsAtMemorySpeed", v.pass1ReadsAtMemorySpeed)(
+        "pass2ReadsAtMemorySpeed", v.pass2ReadsAtMemorySpeed);
 }
 
 }  // namespace

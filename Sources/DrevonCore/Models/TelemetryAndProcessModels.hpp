@@ -569,12 +569,21 @@ struct DataConsistencyResult {
     // The first read failures of the medium, files and folders, each also counted in `readErrorCount`.
     // Absent when there were none, and in results from before they were kept.
     std::optional<std::vector<DataConsistencyReadFailure>> readFailures;
-    // False when files lay in memory (tmpfs) or on a file system that refused uncached reads: the second pass may
-    // then have read the page cache rather than a medium. Absent in results from before it was kept.
+    // False when files lay in memory, on a file system refusing uncached reads or on a loop device reading its image
+    // through the page cache: the passes may have read the cache, not a medium. Absent in results from before.
     std::optional<bool> pageCacheBypassed;
+    // Reads of each pass that came at memory speed: a cache on the way served them (the page cache below a loop
+    // device, a file system that takes O_DIRECT and ignores it), not the medium. Absent in results from before
+    // they were counted.
+    std::optional<std::int64_t> pass1ReadsAtMemorySpeed;
+    std::optional<std::int64_t> pass2ReadsAtMemorySpeed;
 
     // A check that compared nothing proves nothing, so it does not pass.
     bool passed() const;
+    // True when pass 1 or 2 had a read at memory speed.
+    bool passAtMemorySpeed(int pass) const;
+    // Both passes reached the medium as far as the run could tell: uncached reads taken, none at memory speed.
+    bool passesWereCold() const;
     std::string verdictEN() const;
     std::string verdictTR() const;
 
