@@ -55,13 +55,9 @@ void refuseSecondDisk(std::string_view command, const CommandArguments& args) {
 }
 
 std::future<KernelLogScan> kernelLogBesideInspection() {
-    return std::async(std::launch::async, [] { return KernelDriverTelemetryReader().scanKernelDiskErrorLog(24, 1); });
-}
-
-std::vector<DriveDiagnosticReport> withKernelLog(std::vector<DriveDiagnosticReport> reports,
-                                                 const KernelLogScan& kernelLog) {
-    for (auto& report : reports) report = withLoggedKernelErrors(std::move(report), kernelLog);
-    return reports;
+    return std::async(std::launch::async, [] {
+        return KernelDriverTelemetryReader().scanKernelDiskErrorLog(kDriveKernelLogHours, kDriveKernelLogEventsListed);
+    });
 }
 
 void refuseUnmatchedDrive(std::string_view command, const std::string& identifier, std::string_view typed) {

@@ -42,10 +42,6 @@ void refuseSecondDisk(std::string_view command, const CommandArguments& args);
 // A look at the kernel log's last day, run beside the inspection: the same look check and triage take.
 std::future<KernelLogScan> kernelLogBesideInspection();
 
-// `reports` with each drive's failed requests in `kernelLog` taken in, as every form of them shows the drive.
-std::vector<DriveDiagnosticReport> withKernelLog(std::vector<DriveDiagnosticReport> reports,
-                                                 const KernelLogScan& kernelLog);
-
 // Refuses a normalised identifier that matched no physical drive, with a sentence on standard error and exit
 // status 2: a disk image or a partition as what it is (its node with its alias), anything else as no disk at
 // all, named as `typed` (an alias made up from a device name that does not exist would name nothing the user

@@ -9,6 +9,7 @@
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCLI/ExportFile.hpp"
+#include "DrevonCore/Engine/DriveLoggedKernelErrors.hpp"
 #include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 
@@ -34,7 +35,7 @@ void DrevonCLI::runReport(const CommandArguments& args) {
     const auto path = std::filesystem::absolute(*out).lexically_normal();
 
     auto kernelLog = kernelLogBesideInspection();
-    const auto reports = withKernelLog(inspectDrives(), kernelLog.get());
+    const auto reports = withLoggedKernelErrors(inspectDrives(), kernelLog.get());
     try {
         writeExportFile(path, reportContent(path, reports));
     } catch (const std::exception& error) {

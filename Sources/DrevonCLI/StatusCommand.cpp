@@ -7,6 +7,7 @@
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCLI/StatusLayout.hpp"
+#include "DrevonCore/Engine/DriveLoggedKernelErrors.hpp"
 #include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
 #include "DrevonCore/Services/DriveBaselineStore.hpp"
 #include "DrevonCore/Services/DriveLabelStore.hpp"
@@ -45,7 +46,7 @@ void DrevonCLI::runStatus(const CommandArguments& args) {
     const auto inspected = inspectPhysicalDrives("status", args.target(), [&] { kernelLog.wait(); });
     const auto seeded = seedBaselines(inspected);
     // Each drive as its failed requests in the kernel log show it, as check, triage and the audit see it.
-    const auto reports = withKernelLog(inspected, kernelLog.get());
+    const auto reports = withLoggedKernelErrors(inspected, kernelLog.get());
     const auto notes = DriveLabelStore().loadAll();
 
     if (args.hasFlag("--json")) {

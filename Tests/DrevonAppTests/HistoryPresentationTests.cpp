@@ -316,6 +316,8 @@ TEST(AuditCardPresentation, TheSummaryShowsTheAuditsOwnFiguresAndTheBadgeFollows
     panicsUnread.panicReportsNotReadReason = "Panic reports not read in /var/crash: listing needs root.";
     auto somePanicsUnread = panicsUnread;
     somePanicsUnread.storagePanicEvents.resize(2);
+    auto noPanicFolderRead = panicsUnread;
+    noPanicFolderRead.panicReportsNoneRead = true;
     const struct {
         const char* name;
         const SystemStorageAuditReport& audit;
@@ -327,6 +329,9 @@ TEST(AuditCardPresentation, TheSummaryShowsTheAuditsOwnFiguresAndTheBadgeFollows
          "needs root."},
         {"panics where folders went unread", somePanicsUnread,
          "Last 30d Storage Kernel Panics: 2 (incomplete: Panic reports not read in /var/crash: listing needs root.)"},
+        {"no panic folder read at all", noPanicFolderRead,
+         "Last 30d Storage Kernel Panics: not checked (nothing could be read) — Panic reports not read in /var/crash: "
+         "listing needs root."},
     };
     for (const auto& [name, audit, shown] : cases) {
         const auto summary = AuditCardPresentation::summaryLine(audit, VyraLanguage::en);

@@ -187,6 +187,16 @@ void FakeForensics::setUnreadablePanicFolders(std::vector<std::filesystem::path>
     unreadPanicFolders_ = std::move(folders);
 }
 
+bool FakeForensics::readsAnyPanicFolder() const {
+    std::lock_guard lock(mutex_);
+    return anyPanicFolderReadable_;
+}
+
+void FakeForensics::setAnyPanicFolderReadable(bool readable) {
+    std::lock_guard lock(mutex_);
+    anyPanicFolderReadable_ = readable;
+}
+
 void FakeForensics::setFindings(std::size_t kernelEvents, std::size_t panicReports) {
     std::lock_guard lock(mutex_);
     kernelEvents_ = kernelEvents;

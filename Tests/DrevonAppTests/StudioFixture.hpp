@@ -351,6 +351,9 @@ public:
     std::vector<StoragePanicEvent> scanRecentStoragePanics(std::int64_t withinDays, std::int64_t maxResults) const override;
     std::vector<std::filesystem::path> unreadablePanicFolders() const override;
     void setUnreadablePanicFolders(std::vector<std::filesystem::path> folders);
+    bool readsAnyPanicFolder() const override;
+    // Whether any report folder could be read (one can unless told otherwise).
+    void setAnyPanicFolderReadable(bool readable);
 
     void setFindings(std::size_t kernelEvents, std::size_t panicReports);
     // Failed requests the log holds for one disk, beside those set above.
@@ -367,6 +370,7 @@ private:
     bool kernelLogReadable_ = true;
     std::size_t panicReports_ = 0;
     std::vector<std::filesystem::path> unreadPanicFolders_;
+    bool anyPanicFolderReadable_ = true;
     mutable std::vector<std::string> requests_;
 };
 

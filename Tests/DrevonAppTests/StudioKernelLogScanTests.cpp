@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "DrevonApp/Views/KernelLogRadarPresentation.hpp"
 
 namespace drevon::app::testing {
 namespace {
@@ -131,11 +132,29 @@ TEST_F(StudioKernelLogScanTests, CrashRecordFoldersThatCouldNotBeReadAreNoCleanR
                 true);
     viewModel().setLanguage(vyra::VyraLanguage::en);
 
+    // Where that closed folder is the only one there, nothing was checked at all: no "in what could be read".
+    forensics->setAnyPanicFolderReadable(false);
+    scanKernelLog(6);
+    expectToast("Found 3 kernel I/O error(s) (6h)! Storage panic reports (30d): not checked (nothing could be read).",
+                true);
     forensics->setFindings(0, 0);
+    scanPanics(30);
+    expectToast(notRead + " No other panic report folder was found.", true);
+    EXPECT_TRUE(shown().noPanicFolderRead);
+    // No folder there at all lists no folder, and is no clean record either.
     forensics->setUnreadablePanicFolders({});
+    scanPanics(30);
+    expectToast("No panic report folder was found.", true);
+    EXPECT_EQ(KernelLogRadarPresentation::panicNotReadText(shown(), vyra::VyraLanguage::en),
+              "No panic report folder was found.");
+    scanKernelLog(6);
+    expectToast("No panic report folder was found.", true);
+
+    forensics->setAnyPanicFolderReadable(true);
     scanPanics(30);
     expectToast("Crash records clean: zero NVMe/APFS/USB storage kernel panics in the last 30 days.", false);
     EXPECT_TRUE(shown().unreadPanicFolders.empty());
+    EXPECT_FALSE(shown().noPanicFolderRead);
 }
 
 TEST_F(StudioKernelLogScanTests, InTurkishTheCountsFillTheTurkishText) {

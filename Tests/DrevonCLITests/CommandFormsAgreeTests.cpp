@@ -122,7 +122,7 @@ TEST_P(CommandFormsAgree, AuditFormsCarryTheSameHeadline) {
     const auto exported = host::parseJson(run({"audit", "--out"}, "json").text);
     for (const char* key : {"overallScore", "letterGrade", "criticalFindingCount", "warningFindingCount",
                             "advisoryFindingCount", "kernelLogNotReadReason", "panicReportsNotReadReason",
-                            "gradeNotCovering", "ownProcessesOnly", "othersWritesDiscarded"}) {
+                            "panicReportsNoneRead", "gradeNotCovering", "ownProcessesOnly", "othersWritesDiscarded"}) {
         EXPECT_EQ(exported.value(key, host::Json()), json.value(key, host::Json())) << key;
     }
     EXPECT_EQ(exported.at("topTBWWriters").size(), json.at("topTBWWriters").size());
@@ -138,7 +138,9 @@ TEST_P(CommandFormsAgree, AuditFormsCarryTheSameHeadline) {
     std::string panics = std::to_string(panicsFound);
     if (json.contains("panicReportsNotReadReason")) {
         const auto reason = json.at("panicReportsNotReadReason").get<std::string>();
-        panics = panicsFound == 0 ? "none in what could be read — " + reason : panics + " (incomplete: " + reason + ")";
+        const auto none = json.value("panicReportsNoneRead", false) ? "not checked (nothing could be read) — "
+                                                                    : "none in what could be read — ";
+        panics = panicsFound == 0 ? none + reason : panics + " (incomplete: " + reason + ")";
     }
     std::string kernelErrors = std::to_string(json.at("kernelErrorEvents24h").size());
     if (json.contains("kernelErrorEventsCounted")) kernelErrors += " of " + count("kernelErrorEventsCounted");
@@ -187,8 +189,10 @@ TEST_P(CommandFormsAgree, CheckPanicsAndWritersSayTheSameInBothForms) {
     const auto panics = host::parseJson(run({"panics", "--json"}).standardOutput);
     // A count stands only over folders that were all read; where some were not, the words the audit uses.
     const auto found = panics.at("panics").size();
-    const auto unread = !panics.at("foldersNotRead").empty();
-    const auto count = !unread ? std::to_string(found) + " report(s)"
+    const auto nothingRead = panics.value("nothingRead", false);
+    const auto unread = !panics.at("foldersNotRead").empty() || nothingRead;
+    const auto count = !unread      ? std::to_string(found) + " report(s)"
+                       : nothingRead ? std::string("not checked (nothing could be read)")
                        : found == 0 ? std::string("none in what could be read")
                                     : std::to_string(found) + " (incomplete)";
     EXPECT_TRUE(contains(panicsText, ": " + count + "\n")) << panicsText;

@@ -198,6 +198,61 @@ TEST(NothingReadMachineForms, PanicsNamesTheFoldersItDidNotReadInEveryForm) {
     }
 }
 
+// Where not one crash-record folder could be read (each closed to this user, or none there at all), the audit's
+// panic line said "none in what could be read": every form of the audit and of panics says nothing was checked.
+TEST(NothingReadMachineForms, NoCrashRecordFolderReadIsNotCheckedInEveryForm) {
+    const std::string notChecked = "not checked (nothing could be read)";
+    const struct {
+        const char* name;
+        std::string refused;  // the recorded folders kept from the user; none when no folder is there
+        std::string why;
+    } machines[] = {
+        {"every folder closed", "system\nuser\n", "listing needs root. No other panic report folder was found."},
+        {"no folder there", "", "No panic report folder was found."},
+    };
+    for (const auto& machine : machines) {
+        SCOPED_TRACE(machine.name);
+        testsupport::TempDir folder("drevon-no-crash-records");
+        auto options = testsupport::onSimulatedMachine(kNothingRead);
+        options.machine = folder / "machine";
+        fs::copy(*testsupport::onSimulatedMachine(kNothingRead).machine, *options.machine,
+                 fs::copy_options::recursive);
+        const auto reports = *options.machine / "DiagnosticReports";
+        if (machine.refused.empty()) {
+            fs::remove_all(reports);
+        } else {
+            testsupport::writeFile(reports / "refused", machine.refused);
+        }
+        options.environment["XDG_DATA_HOME"] = (folder / "data").string();
+
+        const auto json = host::parseJson(testsupport::drevon({"audit", "--json"}, options).standardOutput);
+        EXPECT_EQ(json.value("panicReportsNoneRead", false), true) << json.dump();
+        EXPECT_NE(json.value("panicReportsNotReadReason", "").find(machine.why), std::string::npos) << json.dump();
+        const auto panics = testsupport::drevon({"panics", "--json"}, options);
+        EXPECT_EQ(panics.exitCode, 1);
+        EXPECT_EQ(host::parseJson(panics.standardOutput).value("nothingRead", false), true) << panics.standardOutput;
+
+        std::vector<std::pair<std::string, std::string>> shown;
+        for (const char* extension : {"md", "html"}) {
+            const auto exported = folder / (std::string("audit.") + extension);
+            testsupport::drevon({"audit", "--out", exported.string()}, options);
+            auto text = testsupport::readFile(exported);
+            std::erase(text, '\\');  // Markdown's escapes of outside text
+            shown.emplace_back(extension, text);
+        }
+        shown.emplace_back("audit", testsupport::drevon({"audit"}, options).standardOutput);
+        const auto panicsText = testsupport::drevon({"panics"}, options);
+        EXPECT_EQ(panicsText.exitCode, 1);
+        shown.emplace_back("panics", panicsText.standardOutput);
+        for (const auto& [form, text] : shown) {
+            EXPECT_NE(text.find(notChecked), std::string::npos) << form << ":\n" << text;
+            for (const char* untold : {"none in what could be read", "Clean"}) {
+                EXPECT_EQ(text.find(untold), std::string::npos) << form << ": " << untold << "\n" << text;
+            }
+        }
+    }
+}
+
 // Strict, the gate fails on what it could not check; plain, its status stays the gate's own.
 TEST(NothingReadMachineForms, AStrictCheckFailsOnWhatWasNotChecked) {
     testsupport::TempDir data("drevon-nothing-read-check");

@@ -1,6 +1,7 @@
 // A drive that keeps no counters of its own, whose kernel log holds failed reads of its medium: every command and
 // export that describes it tells those reads, from the same look at the log, and none calls its health an estimate of
-// nothing read or finds nothing wrong in what it read.
+// nothing read or finds nothing wrong in what it read. The studio's cards are held to the same story in
+// OneDriveStudioStoryTests.cpp.
 
 #include <gtest/gtest.h>
 
@@ -11,30 +12,10 @@
 
 #include "HostPlatform/JsonCodec.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/MachineWithFailedReads.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// The simulated virtual machine with its log opened: four reads of its one disk failed on the medium, and one
-// request of it timed out.
-fs::path machineWithFailedReads(const fs::path& folder) {
-    const auto machine = folder / "machine";
-    fs::copy(testsupport::machineFolder("linux-vm-nothing-read"), machine, fs::copy_options::recursive);
-    fs::remove(machine / "log" / "refused");
-    std::string listing =
-        "Filtering the log data using \"storage\"\nTimestamp               Ty Process[PID:TID]\n";
-    for (int read = 0; read < 4; ++read) {
-        listing += "2026-12-16 21:4" + std::to_string(read) +
-                   ":01.114 E  kernel[0:0] I/O error, dev vda (disk0), sector " + std::to_string(2048 + read * 8) +
-                   " op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2\n";
-    }
-    listing += "2026-12-16 21:50:00.000 E  kernel[0:0] timeout error, dev vda (disk0), sector 9000 op 0x1:(WRITE) "
-               "flags 0x0 phys_seg 1 prio class 2\n";
-    testsupport::writeFile(machine / "log" / "show.txt", listing);
-    return machine;
-}
 
 // Every drive object of a document: each object that names disk0 by its id beside a health score.
 void collectDrives(const host::Json& json, std::vector<host::Json>& drives) {
@@ -49,7 +30,7 @@ void collectDrives(const host::Json& json, std::vector<host::Json>& drives) {
 TEST(OneDriveStory, EveryFormTellsTheDrivesLoggedReadErrors) {
     testsupport::TempDir folder("drevon-one-story");
     auto options = testsupport::onSimulatedMachine("linux-vm-nothing-read");
-    options.machine = machineWithFailedReads(folder.path());
+    options.machine = testsupport::machineWithFailedReads(folder.path());
     options.environment["XDG_DATA_HOME"] = (folder / "data").string();
 
     struct Form {

@@ -290,14 +290,20 @@ TEST(StoragePanicForensicsScannerTests, FoldersThisUserMayNotListAreUnreadable) 
     fs::create_directories(open);
     fs::permissions(closed, fs::perms::none);
     const std::vector<fs::path> folders{closed, open, missing};
+    // Without the open one, nothing at all is read: the closed folder is not, and the missing one holds nothing.
+    const std::vector<fs::path> closedAndMissing{closed, missing};
     const StoragePanicForensicsScanner scanner;
+    EXPECT_FALSE(scanner.readsAnyFolder(std::vector<fs::path>{missing}));
     if (::geteuid() == 0) {
         EXPECT_TRUE(scanner.unreadableFolders(folders).empty());
+        EXPECT_TRUE(scanner.readsAnyFolder(closedAndMissing));
     }
     const int outcome = testsupport::runUnprivileged([&] {
         const bool closedOnly = scanner.unreadableFolders(folders) == std::vector<fs::path>{closed};
         if (!closedOnly) std::fprintf(stderr, "the unreadable folders were not just %s\n", closed.c_str());
-        return closedOnly ? 0 : 1;
+        const bool readsOnlyTheOpenOne = scanner.readsAnyFolder(folders) && !scanner.readsAnyFolder(closedAndMissing);
+        if (!readsOnlyTheOpenOne) std::fprintf(stderr, "a folder other than %s was taken as read\n", open.c_str());
+        return closedOnly && readsOnlyTheOpenOne ? 0 : 1;
     });
     EXPECT_EQ(outcome, 0);
     fs::permissions(closed, fs::perms::owner_all);
@@ -315,8 +321,13 @@ TEST(StoragePanicForensicsScannerTests, APstoreFolderWithNothingMountedIsUnread)
     EXPECT_EQ(StoragePanicForensicsScanner::foldersNotReadEN({pstore}),
               "Crash records not read: no pstore file system is mounted on " + pstore.string() +
                   ", so the kernel could keep none there.");
+    EXPECT_TRUE(scanner.readsAnyFolder(std::nullopt));
+    // With systemd's folder gone too, no record could have been read anywhere.
+    fs::remove(kept);
+    EXPECT_FALSE(scanner.readsAnyFolder(std::nullopt));
     testsupport::writeFile(pstore / "dmesg-efi-176580000001", "<0>[ 1.0] Kernel panic - not syncing\n");
     EXPECT_TRUE(scanner.unreadableFolders(std::nullopt).empty());
+    EXPECT_TRUE(scanner.readsAnyFolder(std::nullopt));
 }
 
 TEST(StoragePanicForensicsScannerTests, RecordedMachinesReplayTheirReports) {

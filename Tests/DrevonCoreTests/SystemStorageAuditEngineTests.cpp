@@ -166,18 +166,53 @@ TEST(SystemStorageAuditEngineTests, AKernelLogThatWasNotReadIsNamedNotCounted) {
 }
 
 // Panic report folders that could not be read cost nothing and earn nothing: an action line names them in place
-// of the all-clear.
+// of the all-clear. Where not one folder was read, the panics were not checked at all, and the panic line says so
+// rather than finding none "in what could be read".
 TEST(SystemStorageAuditEngineTests, UnreadPanicReportFoldersAreNamedNotCounted) {
-    const auto report =
-        SystemStorageAuditEngine::evaluateAudit("studio-mac", {}, {}, {}, {}, 1.5, {"/var/lib/systemd/pstore"});
-    EXPECT_EQ(report.overallScore, 100);
-    EXPECT_EQ(report.prioritizedActionsEN,
-              std::vector<std::string>{"[NOT CHECKED · Panics] Panic reports not read in /var/lib/systemd/pstore: listing "
-                                       "needs root. Kernel crash records there were not checked."});
-    EXPECT_EQ(report.prioritizedActionsTR,
-              std::vector<std::string>{"[KONTROL EDİLMEDİ · Panic] /var/lib/systemd/pstore içindeki panic raporları "
-                                       "okunamadı: listelemek için root gerekir. Oradaki çekirdek çökme kayıtları "
-                                       "denetlenmedi."});
+    const std::vector<std::filesystem::path> closed{"/var/lib/systemd/pstore"};
+    const struct {
+        const char* what;
+        std::vector<std::filesystem::path> unread;
+        bool anyRead;
+        std::string actionEN;
+        std::string actionTR;
+        std::string panicLine;
+    } cases[] = {
+        {"one folder closed, another read", closed, true,
+         "[NOT CHECKED · Panics] Panic reports not read in /var/lib/systemd/pstore: listing needs root. Kernel crash "
+         "records there were not checked.",
+         "[KONTROL EDİLMEDİ · Panic] /var/lib/systemd/pstore içindeki panic raporları okunamadı: listelemek için root "
+         "gerekir. Oradaki çekirdek çökme kayıtları denetlenmedi.",
+         "none in what could be read — Panic reports not read in /var/lib/systemd/pstore: listing needs root."},
+        {"the only folder there closed", closed, false,
+         "[NOT CHECKED · Panics] Panic reports not read in /var/lib/systemd/pstore: listing needs root. No other panic "
+         "report folder was found. Kernel crash records were not checked.",
+         "[KONTROL EDİLMEDİ · Panic] /var/lib/systemd/pstore içindeki panic raporları okunamadı: listelemek için root "
+         "gerekir. Başka panic raporu klasörü bulunamadı. Çekirdek çökme kayıtları denetlenmedi.",
+         "not checked (nothing could be read) — Panic reports not read in /var/lib/systemd/pstore: listing needs root. "
+         "No other panic report folder was found."},
+        {"no folder there", {}, false,
+         "[NOT CHECKED · Panics] No panic report folder was found. Kernel crash records were not checked.",
+         "[KONTROL EDİLMEDİ · Panic] Panic raporu klasörü bulunamadı. Çekirdek çökme kayıtları denetlenmedi.",
+         "not checked (nothing could be read) — No panic report folder was found."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto report = SystemStorageAuditEngine::evaluateAudit("studio-mac", {}, {}, {}, {}, 1.5, c.unread, c.anyRead);
+        EXPECT_EQ(report.overallScore, 100);
+        EXPECT_EQ(report.prioritizedActionsEN, std::vector<std::string>{c.actionEN});
+        EXPECT_EQ(report.prioritizedActionsTR, std::vector<std::string>{c.actionTR});
+        EXPECT_EQ(report.gradeNotCovering(), std::vector<std::string>{"panicReports"});
+        // The JSON keeps it, so the forms made from a stored report say the same.
+        const auto decoded = host::decodeJson<SystemStorageAuditReport>(host::encodeJson(report));
+        const auto markdown = decoded.toMarkdownSummary(false);
+        EXPECT_NE(markdown.find("- **Last 30d Storage Kernel Panics:** " + c.panicLine + "\n"), std::string::npos)
+            << markdown;
+    }
+    const auto turkish = SystemStorageAuditEngine::evaluateAudit("studio-mac", {}, {}, {}, {}, 1.5, {}, false);
+    EXPECT_NE(turkish.toMarkdownSummary(true).find("denetlenmedi (hiçbir şey okunamadı) — Panic raporu klasörü "
+                                                   "bulunamadı."),
+              std::string::npos);
 }
 
 // The grade stands for what was read: every form that shows it names what it leaves out, and the grade itself

@@ -78,6 +78,7 @@ public:
     std::vector<std::filesystem::path> unreadablePanicFolders() const override {
         return panicScanner_.unreadableFolders(std::nullopt);
     }
+    bool readsAnyPanicFolder() const override { return panicScanner_.readsAnyFolder(std::nullopt); }
 
 private:
     KernelDriverTelemetryReader kernelReader_;

@@ -73,6 +73,8 @@ public:
                                                                    std::int64_t maxResults) const = 0;
     // The report folders a scan could not read: finding no report there says nothing.
     virtual std::vector<std::filesystem::path> unreadablePanicFolders() const = 0;
+    // Whether any report folder could be read.
+    virtual bool readsAnyPanicFolder() const = 0;
 
     // This machine's kernel log and report folders.
     static std::shared_ptr<StorageForensics> standard();

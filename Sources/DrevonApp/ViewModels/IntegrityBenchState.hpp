@@ -103,6 +103,8 @@ struct StorageForensicsState {
     std::vector<StoragePanicEvent> storagePanicEvents;
     // The report folders that scan could not read: its finding nothing there is no "clean".
     std::vector<std::filesystem::path> unreadPanicFolders;
+    // True when that scan could read not one report folder: it then checked nothing at all.
+    bool noPanicFolderRead = false;
     bool hasScannedPanics = false;
 };
 

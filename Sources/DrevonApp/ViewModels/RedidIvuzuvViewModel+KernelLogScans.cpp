@@ -25,8 +25,9 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
         auto panics = forensics->scanRecentStoragePanics(StorageForensicsState::kernelScanPanicDays,
                                                          StorageForensicsState::panicReportsKept);
         auto unread = forensics->unreadablePanicFolders();
-        postTo(*scheduler, weak, [scan = std::move(scan), panics = std::move(panics),
-                                  unread = std::move(unread)](RedidIvuzuvViewModel& viewModel) {
+        const bool anyPanicFolderRead = forensics->readsAnyPanicFolder();
+        postTo(*scheduler, weak, [scan = std::move(scan), panics = std::move(panics), unread = std::move(unread),
+                                  anyPanicFolderRead](RedidIvuzuvViewModel& viewModel) {
             auto& state = viewModel.forensics_;
             const auto& events = scan.events;
             state.kernelLogEvents = events;
@@ -36,6 +37,7 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
             if (scan.wasRead) state.lastReadKernelLog = scan;
             state.storagePanicEvents = panics;
             state.unreadPanicFolders = unread;
+            state.noPanicFolderRead = !anyPanicFolderRead;
             state.hasScannedPanics = true;
             state.isScanningKernelLogs = false;
             emit viewModel.storageForensicsChanged();
@@ -43,6 +45,9 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
             const auto windowHours = scan.windowHours;
             const auto listed = static_cast<std::int64_t>(events.size());
             const auto panicCount = panics.size();
+            const auto panicsNotReadEN = StoragePanicForensicsScanner::panicsNotReadEN(unread, anyPanicFolderRead);
+            const auto panicsNotReadTR = StoragePanicForensicsScanner::panicsNotReadTR(unread, anyPanicFolderRead);
+            const auto panicsRead = StoragePanicForensicsScanner::foldersRead(unread, anyPanicFolderRead);
             if (!scan.wasRead) {
                 // No "clean" for a log nobody could read.
                 viewModel.showToast(viewModel.text(std::string(kernelLogNotReadAdvice()),
@@ -57,18 +62,16 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
                                       "bulundu!",
                                       windowHours, errorsTR, panicCount);
                 // Where panic folders went unread, the panic figure is the one the audit shows for them.
-                if (!unread.empty()) {
+                if (panicsRead != PanicFoldersRead::every) {
                     en = fmt::format("Found {} kernel I/O error(s) ({}h)! Storage panic reports (30d): {}.", errors,
-                                     windowHours, storagePanicCountText(panicCount, true, false));
+                                     windowHours, storagePanicCountText(panicCount, panicsRead, false));
                     tr = fmt::format("Son {} saatte {} çekirdek G/Ç hatası bulundu! 30 günlük depolama panic "
                                      "raporu: {}.",
-                                     windowHours, errorsTR, storagePanicCountText(panicCount, true, true));
+                                     windowHours, errorsTR, storagePanicCountText(panicCount, panicsRead, true));
                 }
                 viewModel.showToast(viewModel.text(en, tr), true);
-            } else if (!unread.empty()) {
-                viewModel.showToast(viewModel.text(StoragePanicForensicsScanner::foldersNotReadEN(unread),
-                                                   StoragePanicForensicsScanner::foldersNotReadTR(unread)),
-                                    true);
+            } else if (!panicsNotReadEN.empty()) {
+                viewModel.showToast(viewModel.text(panicsNotReadEN, panicsNotReadTR), true);
             } else {
                 viewModel.showToast(
                     viewModel.text("Kernel log & 30d panic history clean: zero storage errors found.",
@@ -87,31 +90,33 @@ void RedidIvuzuvViewModel::scanStoragePanics(std::int64_t withinDays) {
                     weak = std::weak_ptr(lifetime_)] {
         auto panics = forensics->scanRecentStoragePanics(withinDays, StorageForensicsState::panicReportsKept);
         auto unread = forensics->unreadablePanicFolders();
-        postTo(*scheduler, weak, [panics = std::move(panics), unread = std::move(unread),
+        const bool anyPanicFolderRead = forensics->readsAnyPanicFolder();
+        postTo(*scheduler, weak, [panics = std::move(panics), unread = std::move(unread), anyPanicFolderRead,
                                   withinDays](RedidIvuzuvViewModel& viewModel) {
             auto& state = viewModel.forensics_;
             state.storagePanicEvents = panics;
             state.unreadPanicFolders = unread;
+            state.noPanicFolderRead = !anyPanicFolderRead;
             state.hasScannedPanics = true;
             state.isScanningPanics = false;
             emit viewModel.storageForensicsChanged();
             const auto count = panics.size();
+            const auto notReadEN = StoragePanicForensicsScanner::panicsNotReadEN(unread, anyPanicFolderRead);
+            const auto notReadTR = StoragePanicForensicsScanner::panicsNotReadTR(unread, anyPanicFolderRead);
             if (count > 0) {
                 auto en = fmt::format(
                     "WARNING: Found {} storage-related kernel panic report(s) in the last {} days!", count, withinDays);
                 auto tr = fmt::format("UYARI: Son {} günde {} depolama kaynaklı kernel panic raporu bulundu!",
                                       withinDays, count);
                 // What was found is not all there is where some folders could not be read.
-                if (!unread.empty()) {
-                    en += " " + StoragePanicForensicsScanner::foldersNotReadEN(unread);
-                    tr += " " + StoragePanicForensicsScanner::foldersNotReadTR(unread);
+                if (!notReadEN.empty()) {
+                    en += " " + notReadEN;
+                    tr += " " + notReadTR;
                 }
                 viewModel.showToast(viewModel.text(en, tr), true);
-            } else if (!unread.empty()) {
+            } else if (!notReadEN.empty()) {
                 // No "clean" for folders nobody could read.
-                viewModel.showToast(viewModel.text(StoragePanicForensicsScanner::foldersNotReadEN(unread),
-                                                   StoragePanicForensicsScanner::foldersNotReadTR(unread)),
-                                    true);
+                viewModel.showToast(viewModel.text(notReadEN, notReadTR), true);
             } else {
                 const auto en = fmt::format(
                     "Crash records clean: zero NVMe/APFS/USB storage kernel panics in the last {} days.", withinDays);

@@ -1,11 +1,13 @@
 // Drive refresh, the delayed refreshes of disk and mount events, and drive removal.
 #include <algorithm>
+#include <future>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "DrevonApp/ViewModels/IsolatedText.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonCore/Engine/DriveLoggedKernelErrors.hpp"
 
 namespace drevon::app {
 
@@ -71,7 +73,13 @@ RedidIvuzuvViewModel::RefreshResult RedidIvuzuvViewModel::inspectEveryDrive(cons
                                                                            Scheduler::WallTime now) {
     RefreshResult result;
     result.smartctl = services.inspection->locateSmartctl();
-    result.reports = services.inspection->inspectAllDrives(settings);
+    // The kernel log is read beside the drives, the look every command takes: each drive is shown with its own
+    // failed requests in it, as the tool and the audit show it.
+    auto kernelLog = std::async(std::launch::async, [forensics = services.forensics] {
+        return forensics->scanKernelDiskErrorLog(kDriveKernelLogHours, kDriveKernelLogEventsListed);
+    });
+    auto inspected = services.inspection->inspectAllDrives(settings);
+    result.reports = withLoggedKernelErrors(std::move(inspected), kernelLog.get());
     auto history = services.historyStore->record(result.reports, historySpacingSeconds);
     result.history = std::move(history.value);
     auto deltas = services.baselineStore->evaluateAndSeed(result.reports, now);

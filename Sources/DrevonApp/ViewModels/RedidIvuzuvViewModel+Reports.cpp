@@ -203,6 +203,7 @@ void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
     forensics_.kernelLogHasScanned = true;
     forensics_.storagePanicEvents = report.storagePanicEvents;
     forensics_.unreadPanicFolders = std::move(result.unreadPanicFolders);
+    forensics_.noPanicFolderRead = report.panicReportsNoneRead.value_or(false);
     forensics_.hasScannedPanics = true;
     topDiskWriters_ = report.topTBWWriters;
     diskWritersOwnProcessesOnly_ = !services_.processIOInspector->seesEveryUser();

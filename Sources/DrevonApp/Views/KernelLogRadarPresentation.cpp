@@ -67,9 +67,10 @@ std::string panicCleanText(vyra::VyraLanguage language) {
 }
 
 std::optional<std::string> panicNotReadText(const StorageForensicsState& state, vyra::VyraLanguage language) {
-    if (state.unreadPanicFolders.empty()) return std::nullopt;
-    return studioText(StoragePanicForensicsScanner::foldersNotReadEN(state.unreadPanicFolders),
-                      StoragePanicForensicsScanner::foldersNotReadTR(state.unreadPanicFolders), language);
+    const bool anyRead = !state.noPanicFolderRead;
+    const auto en = StoragePanicForensicsScanner::panicsNotReadEN(state.unreadPanicFolders, anyRead);
+    if (en.empty()) return std::nullopt;
+    return studioText(en, StoragePanicForensicsScanner::panicsNotReadTR(state.unreadPanicFolders, anyRead), language);
 }
 
 Controls controls(const StorageForensicsState& state) {

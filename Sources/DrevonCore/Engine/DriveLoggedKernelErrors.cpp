@@ -1,6 +1,7 @@
 #include "DrevonCore/Engine/DriveLoggedKernelErrors.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "DrevonCore/Engine/ExternalScoringTexts.hpp"
 #include "DrevonCore/Engine/ScoringMath.hpp"
@@ -31,6 +32,12 @@ DriveDiagnosticReport withLoggedKernelErrors(DriveDiagnosticReport report, const
         report.healthGrade = driveHealthGradeFrom(report.healthScore);
     }
     return report;
+}
+
+std::vector<DriveDiagnosticReport> withLoggedKernelErrors(std::vector<DriveDiagnosticReport> reports,
+                                                          const KernelLogScan& kernelLog) {
+    for (auto& report : reports) report = withLoggedKernelErrors(std::move(report), kernelLog);
+    return reports;
 }
 
 }  // namespace drevon

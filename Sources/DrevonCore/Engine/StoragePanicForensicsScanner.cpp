@@ -177,6 +177,36 @@ std::vector<std::filesystem::path> StoragePanicForensicsScanner::unreadableFolde
     return folders;
 }
 
+bool StoragePanicForensicsScanner::readsAnyFolder(
+    const std::optional<std::vector<std::filesystem::path>>& directories) const {
+    const auto folders = directories ? *directories : host::diagnosticReportFolders(root_);
+    const auto unread = unreadableFolders(directories);
+    return std::any_of(folders.begin(), folders.end(), [&](const std::filesystem::path& folder) {
+        return std::find(unread.begin(), unread.end(), folder) == unread.end() &&
+               host::listDiagnosticReportFolder(folder, root_).has_value();
+    });
+}
+
+PanicFoldersRead StoragePanicForensicsScanner::foldersRead(const std::vector<std::filesystem::path>& unreadFolders,
+                                                          bool anyFolderRead) {
+    if (!anyFolderRead) return PanicFoldersRead::none;
+    return unreadFolders.empty() ? PanicFoldersRead::every : PanicFoldersRead::some;
+}
+
+std::string StoragePanicForensicsScanner::panicsNotReadEN(const std::vector<std::filesystem::path>& unreadFolders,
+                                                          bool anyFolderRead) {
+    const auto why = foldersNotReadEN(unreadFolders);
+    if (anyFolderRead) return why;
+    return why.empty() ? "No panic report folder was found." : why + " No other panic report folder was found.";
+}
+
+std::string StoragePanicForensicsScanner::panicsNotReadTR(const std::vector<std::filesystem::path>& unreadFolders,
+                                                          bool anyFolderRead) {
+    const auto why = foldersNotReadTR(unreadFolders);
+    if (anyFolderRead) return why;
+    return why.empty() ? "Panic raporu klasörü bulunamadı." : why + " Başka panic raporu klasörü bulunamadı.";
+}
+
 std::string StoragePanicForensicsScanner::foldersNotReadEN(const std::vector<std::filesystem::path>& folders) {
     const auto [closed, unmounted] = closedAndUnmounted(folders);
     std::vector<std::string> parts;

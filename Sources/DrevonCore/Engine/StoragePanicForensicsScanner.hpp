@@ -34,10 +34,21 @@ public:
     std::vector<std::filesystem::path> unreadableFolders(
         const std::optional<std::vector<std::filesystem::path>>& directories) const;
 
+    // Whether any folder of `directories` (the system's report folders when none are given) could be listed and
+    // is none of the unreadable ones: where none could (each closed, missing or without its file system), finding
+    // no report checked nothing at all.
+    bool readsAnyFolder(const std::optional<std::vector<std::filesystem::path>>& directories) const;
+
     // What is shown where reports went unread: "Panic reports not read in /sys/fs/pstore: listing needs root.",
     // and for a pstore folder with nothing mounted on it that no crash record could be kept there.
     static std::string foldersNotReadEN(const std::vector<std::filesystem::path>& folders);
     static std::string foldersNotReadTR(const std::vector<std::filesystem::path>& folders);
+    // How much of the folders a look read, from its unreadable folders and whether any folder was read.
+    static PanicFoldersRead foldersRead(const std::vector<std::filesystem::path>& unreadFolders, bool anyFolderRead);
+    // The same for a whole look at the folders: and where no folder could be read at all, that no other was found
+    // there. Empty where every folder was read.
+    static std::string panicsNotReadEN(const std::vector<std::filesystem::path>& unreadFolders, bool anyFolderRead);
+    static std::string panicsNotReadTR(const std::vector<std::filesystem::path>& unreadFolders, bool anyFolderRead);
 
     // The event a report stands for; none when it is not about storage. A report that is not a
     // panic counts only when it names an NVMe failure outright, and then as a warning. A kernel crash

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <string>
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
@@ -178,21 +179,22 @@ SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
     const std::string& hostName, const std::vector<DriveDiagnosticReport>& drivesRead,
     const KernelLogScan& kernelLog, const std::vector<StoragePanicEvent>& storagePanics,
     const std::vector<ProcessDiskIOItem>& topWriters, double elapsedSeconds,
-    const std::vector<std::filesystem::path>& unreadPanicFolders) {
+    const std::vector<std::filesystem::path>& unreadPanicFolders, bool anyPanicFolderRead) {
     // Each drive is graded and shown with its own failed requests in the kernel log.
-    std::vector<DriveDiagnosticReport> drivesWithLog;
-    for (const auto& drive : drivesRead) drivesWithLog.push_back(withLoggedKernelErrors(drive, kernelLog));
-    const auto& drives = drivesWithLog;
+    const auto drives = withLoggedKernelErrors(drivesRead, kernelLog);
     AuditTally tally;
     for (const auto& drive : drives) tallyDrive(tally, drive);
     tallyKernelLog(tally, kernelLog, drives);
     tallyPanics(tally, storagePanics);
-    if (!unreadPanicFolders.empty()) {
-        tally.action("[NOT CHECKED · Panics] " + StoragePanicForensicsScanner::foldersNotReadEN(unreadPanicFolders) +
-                         " Kernel crash records there were not checked.",
-                     "[KONTROL EDİLMEDİ · Panic] " +
-                         StoragePanicForensicsScanner::foldersNotReadTR(unreadPanicFolders) +
-                         " Oradaki çekirdek çökme kayıtları denetlenmedi.");
+    const auto panicsNotReadEN = StoragePanicForensicsScanner::panicsNotReadEN(unreadPanicFolders, anyPanicFolderRead);
+    const auto panicsNotReadTR = StoragePanicForensicsScanner::panicsNotReadTR(unreadPanicFolders, anyPanicFolderRead);
+    if (!panicsNotReadEN.empty()) {
+        tally.action("[NOT CHECKED · Panics] " + panicsNotReadEN +
+                         (anyPanicFolderRead ? " Kernel crash records there were not checked."
+                                             : " Kernel crash records were not checked."),
+                     "[KONTROL EDİLMEDİ · Panic] " + panicsNotReadTR +
+                         (anyPanicFolderRead ? " Oradaki çekirdek çökme kayıtları denetlenmedi."
+                                             : " Çekirdek çökme kayıtları denetlenmedi."));
     }
     tallyTopWriter(tally, topWriters);
     if (tally.actionsEN().empty()) {
@@ -221,10 +223,11 @@ SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
         auto& byDevice = report.notADriveKernelErrors.emplace();
         for (const auto& [device, count] : apart) byDevice.emplace(device, count.events);
     }
-    if (!unreadPanicFolders.empty()) {
-        report.panicReportsNotReadReason = StoragePanicForensicsScanner::foldersNotReadEN(unreadPanicFolders);
-        report.panicReportsNotReadReasonTR = StoragePanicForensicsScanner::foldersNotReadTR(unreadPanicFolders);
+    if (!panicsNotReadEN.empty()) {
+        report.panicReportsNotReadReason = panicsNotReadEN;
+        report.panicReportsNotReadReasonTR = panicsNotReadTR;
     }
+    if (!anyPanicFolderRead) report.panicReportsNoneRead = true;
     return report;
 }
 

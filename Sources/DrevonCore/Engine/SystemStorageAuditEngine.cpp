@@ -65,7 +65,7 @@ SystemStorageAuditReport SystemStorageAuditEngine::runFullAudit(const SmartMonit
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     auto report = evaluateAudit(host::hostName(), drives, kernelLog, panics, writers,
                                 std::max(elapsed.count(), kMinElapsedSeconds),
-                                panicScanner_.unreadableFolders(std::nullopt));
+                                panicScanner_.unreadableFolders(std::nullopt), panicScanner_.readsAnyFolder(std::nullopt));
     report.ownProcessesOnly = !writerInspector_.seesEveryUser();
     report.othersWritesDiscarded = writerInspector_.othersWritesDiscarded(kMinWriterBytes);
     return report;

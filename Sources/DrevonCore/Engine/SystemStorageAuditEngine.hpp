@@ -49,15 +49,16 @@ public:
     // Starts at 100 and deducts for weak drives, their alerts, kernel I/O errors and storage
     // panics; every finding gives one action line per language, in the same order. A kernel log or panic
     // report folders that were not read cost nothing and earn nothing: an action line says so in place of a
-    // clean result. Kernel errors the scan set aside as no drive's (disk images, loop devices) are named in a
-    // line per device, but grade nothing.
+    // clean result; without `anyPanicFolderRead` the panics were not checked at all. Kernel errors the scan set
+    // aside as no drive's (disk images, loop devices) are named in a line per device, but grade nothing.
     static SystemStorageAuditReport evaluateAudit(const std::string& hostName,
                                                   const std::vector<DriveDiagnosticReport>& drives,
                                                   const KernelLogScan& kernelLog,
                                                   const std::vector<StoragePanicEvent>& storagePanics,
                                                   const std::vector<ProcessDiskIOItem>& topWriters,
                                                   double elapsedSeconds,
-                                                  const std::vector<std::filesystem::path>& unreadPanicFolders = {});
+                                                  const std::vector<std::filesystem::path>& unreadPanicFolders = {},
+                                                  bool anyPanicFolderRead = true);
 
     // `baselineDeltas` is keyed by drive report id. Advisory alerts count only when `strict`. Storage errors
     // in the kernel log raise the status as the audit grades them. What was not read (a drive's S.M.A.R.T. or

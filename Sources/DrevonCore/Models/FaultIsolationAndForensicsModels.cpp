@@ -22,15 +22,19 @@ constexpr auto kFaultDomains = host::makeRawTable<FaultDomainKind, std::string_v
 
 }  // namespace
 
-std::string storagePanicCountText(std::size_t found, bool someFoldersNotRead, bool turkish,
+std::string storagePanicCountText(std::size_t found, PanicFoldersRead read, bool turkish,
                                   std::string_view notReadReason) {
-    if (!someFoldersNotRead) return std::to_string(found);
+    if (read == PanicFoldersRead::every) return std::to_string(found);
     const std::string_view incomplete = turkish ? "eksik" : "incomplete";
     if (found > 0) {
         return notReadReason.empty() ? fmt::format("{} ({})", found, incomplete)
                                      : fmt::format("{} ({}: {})", found, incomplete, notReadReason);
     }
-    const std::string_view none = turkish ? "okunabilenlerde yok" : "none in what could be read";
+    // Where no folder could be read there is no "what could be read" to find none in.
+    const std::string_view none = read == PanicFoldersRead::none
+                                      ? (turkish ? "denetlenmedi (hiçbir şey okunamadı)"
+                                                 : "not checked (nothing could be read)")
+                                      : (turkish ? "okunabilenlerde yok" : "none in what could be read");
     return notReadReason.empty() ? std::string(none) : fmt::format("{} — {}", none, notReadReason);
 }
 

@@ -86,10 +86,13 @@ struct StoragePanicEvent {
 void toJson(host::Json& out, const StoragePanicEvent& value);
 void fromJson(const host::Json& in, StoragePanicEvent& value);
 
+// How many of the panic report folders a look could read.
+enum class PanicFoldersRead { every, some, none };
+
 // The number of storage panic reports found, as every form shows it. Where some report folders were not read,
 // finding none is "none in what could be read" (a 0 would read as a clean record) and a count found is marked
-// incomplete, each followed by why where `notReadReason` is given.
-std::string storagePanicCountText(std::size_t found, bool someFoldersNotRead, bool turkish,
+// incomplete; where none could be read, nothing was checked. Each is followed by why where `notReadReason` is given.
+std::string storagePanicCountText(std::size_t found, PanicFoldersRead read, bool turkish,
                                   std::string_view notReadReason = {});
 
 // ---- Stored surface scans ----

@@ -186,6 +186,11 @@ std::string SystemStorageAuditReport::kernelErrorCountText(bool turkish) const {
     return text;
 }
 
+PanicFoldersRead SystemStorageAuditReport::panicFoldersRead() const {
+    if (panicReportsNoneRead.value_or(false)) return PanicFoldersRead::none;
+    return panicReportsNotReadReason ? PanicFoldersRead::some : PanicFoldersRead::every;
+}
+
 std::vector<SystemStorageAuditReport::HeadlineFigure> SystemStorageAuditReport::headlineFigures(
     bool turkish, FindingWords words) const {
     const auto& t = turkish ? kAuditMarkdownTR : kAuditMarkdownEN;
@@ -193,7 +198,7 @@ std::vector<SystemStorageAuditReport::HeadlineFigure> SystemStorageAuditReport::
     // Panics found where some folders could not be read are not all there are: the count says so, and why.
     const auto& panicsNotReadReason =
         turkish && panicReportsNotReadReasonTR ? panicReportsNotReadReasonTR : panicReportsNotReadReason;
-    auto panics = storagePanicCountText(storagePanicEvents.size(), panicReportsNotReadReason.has_value(), turkish,
+    auto panics = storagePanicCountText(storagePanicEvents.size(), panicFoldersRead(), turkish,
                                         panicsNotReadReason.value_or(""));
     // Counts of findings over nothing read would vouch for what nobody looked at.
     auto findings = gradeRestsOnNothingRead()
@@ -274,7 +279,7 @@ void auditMembers(Io&& io, Audit& v) {
         "elapsedSeconds", v.elapsedSeconds)("kernelLogNotReadReason", v.kernelLogNotReadReason)(
         "kernelErrorEventsCounted", v.kernelErrorEventsCounted)("notADriveKernelErrors", v.notADriveKernelErrors)(
         "panicReportsNotReadReason", v.panicReportsNotReadReason)(
-        "panicReportsNotReadReasonTR", v.panicReportsNotReadReasonTR)(
+        "panicReportsNotReadReasonTR", v.panicReportsNotReadReasonTR)("panicReportsNoneRead", v.panicReportsNoneRead)(
         "ownProcessesOnly", v.ownProcessesOnly)("othersWritesDiscarded", v.othersWritesDiscarded);
 }
 

@@ -62,6 +62,10 @@ struct SystemStorageAuditReport {
     std::optional<std::string> panicReportsNotReadReason;
     // The same reason in Turkish. Absent in reports from before it was kept, which then show the English one.
     std::optional<std::string> panicReportsNotReadReasonTR;
+    // True when not one panic report folder could be read (each closed to the auditing account, missing, or
+    // without the file system that keeps its records): the panics were then not checked at all. Absent when
+    // some folder was read, and in reports from before it was kept.
+    std::optional<bool> panicReportsNoneRead;
     // Whether only the auditing account's own processes could be listed among the writers, so an empty list is no
     // word that nothing wrote. Absent in reports from before it was kept.
     std::optional<bool> ownProcessesOnly;
@@ -97,6 +101,9 @@ struct SystemStorageAuditReport {
 
     // The kernel errors listed, as "40 of 308" when more were counted.
     std::string kernelErrorCountText(bool turkish) const;
+
+    // How many of the panic report folders the audit read.
+    PanicFoldersRead panicFoldersRead() const;
 
     // The audit's headline figures as every form shows them, label first: the grade with what it does not
     // cover, the finding counts, the kernel errors in the window and the storage panics, each of the last two

@@ -17,6 +17,8 @@
 #include "DrevonApp/Views/DriveHealthOverviewView.hpp"
 #include "DrevonApp/Views/DriveLabelEditorCard.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
+#include "Support/MachineWithFailedReads.hpp"
+#include "Support/TempDir.hpp"
 #include "UISupport/ChildWidgets.hpp"
 #include "UISupport/Screenshot.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
@@ -207,6 +209,13 @@ void shootAttributeFilters() {
     shootTab("attributes-no-match-disk1", viewModel);
 }
 
+// A drive without counters whose kernel log holds failed reads of its medium: its cards tell those reads.
+void shootLoggedReadErrors() {
+    const testsupport::TempDir folder("drevon-logged-read-errors");
+    const auto studio = testsupport::studioOnMachineFolder(testsupport::machineWithFailedReads(folder.path()));
+    shootTab("logged-read-errors-disk0", *studio->viewModel);
+}
+
 void shootStates() {
     ManualScheduler scheduler;
     // Never refreshed and not refreshing: the empty state.
@@ -240,6 +249,7 @@ void shootAll() {
     shootHiddenSmartBehindBridge();
     shootAttributeFilters();
     shootDriveWithoutCounters();
+    shootLoggedReadErrors();
     shootStates();
 }
 
