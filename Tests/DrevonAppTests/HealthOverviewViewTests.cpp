@@ -358,8 +358,9 @@ TEST_F(HealthOverviewViewTests, EveryRescueButtonOffersTheToolThisDesktopHas) {
             clicked->click();
             ASSERT_EQ(desktop->copiedTexts.size(), 1u) << clicked->text().toStdString();
             EXPECT_TRUE(desktop->copiedTexts.front().starts_with(vyra::shellWord(drevonToolPath().string()) +
-                                                                 " scan disk4 --mapfile-out disk4.map && "
-                                                                 "ddrescue -d -m disk4.map /dev/"))
+                                                                 " scan disk4 --mapfile-out disk4.map && " +
+                                                                 vyra::shellWord(RescueToolsFound::withPelorinAnswer(false).ddrescue.value_or("ddrescue").string()) +
+                                                                 " -d -m disk4.map /dev/"))
                 << desktop->copiedTexts.front();
         }
     }

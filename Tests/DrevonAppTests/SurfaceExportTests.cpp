@@ -5,8 +5,9 @@
 #include <system_error>
 
 #include "DrevonAppTests/StudioFixture.hpp"
-#include "DrevonCore/Services/DriveDataFolder.hpp"
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Services/DrevonToolPath.hpp"
+#include "DrevonCore/Services/DriveDataFolder.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "VyraKit/Utilities/ShellQuoting.hpp"
 
@@ -74,8 +75,10 @@ TEST_F(SurfaceExportTests, TheDDRescueCommandsNameTheScannedDeviceAndTheScansMap
     ASSERT_TRUE(std::filesystem::is_directory(maps));
     const auto map = std::filesystem::directory_iterator(maps)->path();
     EXPECT_EQ(testsupport::readFile(map), SurfaceLatencyScanner::exportDDRescueMapfile(summary));
-    EXPECT_TRUE(command.starts_with("ddrescue -d -m " + vyra::shellWord(map.string()) + " /dev/")) << command;
-    EXPECT_NE(command.find(" && ddrescue -d -r3 /dev/"), std::string::npos) << command;
+    // ddrescue by the path it was found at, so the commands run as copied whatever the shell's PATH.
+    const auto ddrescue = vyra::shellWord(RescueToolsFound::withPelorinAnswer(false).ddrescue.value_or("ddrescue").string());
+    EXPECT_TRUE(command.starts_with(ddrescue + " -d -m " + vyra::shellWord(map.string()) + " /dev/")) << command;
+    EXPECT_NE(command.find(" && " + ddrescue + " -d -r3 /dev/"), std::string::npos) << command;
     EXPECT_TRUE(studio.toastMessage().value_or("").starts_with("Copied the GNU ddrescue commands that clone "))
         << studio.toastMessage().value_or("");
     EXPECT_FALSE(studio.toastIsError());
@@ -84,8 +87,8 @@ TEST_F(SurfaceExportTests, TheDDRescueCommandsNameTheScannedDeviceAndTheScansMap
     ASSERT_EQ(desktop->copiedTexts.size(), 2u);
     // The tool by the path it runs from: a shell runs the commands as they were copied.
     EXPECT_TRUE(desktop->copiedTexts.back().starts_with(vyra::shellWord(drevonToolPath().string()) +
-                                                        " scan disk4 --mapfile-out disk4.map && ddrescue -d -m "
-                                                        "disk4.map /dev/"))
+                                                        " scan disk4 --mapfile-out disk4.map && " + ddrescue +
+                                                        " -d -m disk4.map /dev/"))
         << desktop->copiedTexts.back();
 }
 

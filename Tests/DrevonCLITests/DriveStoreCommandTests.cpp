@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Models/FaultIsolationAndForensicsModels.hpp"
 #include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/TextOccurrences.hpp"
+#include "VyraKit/Utilities/ShellQuoting.hpp"
 
 namespace {
 
@@ -271,11 +273,12 @@ TEST_F(DriveStoreCommands, TriageLayoutAndJson) {
     const auto header = text.standardOutput.rfind("\n[", safety) + 2;
     const auto drive = text.standardOutput.substr(header, text.standardOutput.find(']', header) - header);
     const auto image = " /dev/" + drive + " " + drive + ".img " + drive + ".rescue.map";
+    const auto ddrescue = vyra::shellWord(drevon::RescueToolsFound::withPelorinAnswer(false).ddrescue.value_or("ddrescue").string());
     EXPECT_EQ(text.standardOutput.substr(safety, text.standardOutput.find('\n', safety + 1) - safety),
               "\n  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only with GNU ddrescue, fed with "
               "the mapfile of a surface scan (" + (fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon").string() +
-                  " scan " + drive + " --mapfile-out " + drive + ".map, then ddrescue -d -m " + drive + ".map" +
-                  image + ", then ddrescue -d -r3" + image + ")!");
+                  " scan " + drive + " --mapfile-out " + drive + ".map, then " + ddrescue + " -d -m " + drive +
+                  ".map" + image + ", then " + ddrescue + " -d -r3" + image + ")!");
 
     const auto json = drevon({"triage", "/dev/rdisk3", "--json"});
     const auto document = host::parseJson(json.standardOutput);

@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/OrdinaryAccountRun.hpp"
 #include "Support/TempDir.hpp"
+#include "VyraKit/Utilities/ShellQuoting.hpp"
 
 namespace {
 
@@ -44,9 +46,11 @@ const std::string kPelorin = "  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair be
 std::string ddrescueAdvice(const std::string& drive) {
     const auto scan = kDrevon.string() + " scan " + drive + " --mapfile-out " + drive + ".map";
     const auto image = " /dev/" + drive + " " + drive + ".img " + drive + ".rescue.map";
+    // ddrescue by the path it was found at: a shell whose PATH lacks its folder runs it too.
+    const auto ddrescue = vyra::shellWord(drevon::RescueToolsFound::withPelorinAnswer(false).ddrescue.value_or("ddrescue").string());
     return "  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only with GNU ddrescue, fed with the "
-           "mapfile of a surface scan (" + scan + ", then ddrescue -d -m " + drive + ".map" + image +
-           ", then ddrescue -d -r3" + image + ")!";
+           "mapfile of a surface scan (" + scan + ", then " + ddrescue + " -d -m " + drive + ".map" + image +
+           ", then " + ddrescue + " -d -r3" + image + ")!";
 }
 std::string noDDRescueAdvice(const std::string& drive) {
     return "  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only with GNU ddrescue (not installed "

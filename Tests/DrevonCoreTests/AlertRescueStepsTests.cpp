@@ -17,6 +17,7 @@
 #include "Support/RecordedMac.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
+#include "VyraKit/Utilities/ShellQuoting.hpp"
 
 namespace drevon {
 namespace {
@@ -88,7 +89,9 @@ TEST(AlertRescueSteps, EveryCloneAdviceOfAKnownDriveNamesItAndItsDevice) {
         {"kernel log", [&] { return withLoggedKernelErrors(driveReport(), loggedFailures); }},
     };
     const std::string scanStep = " scan disk4 --mapfile-out disk4.map";
-    const std::string cloneStep = "ddrescue -d -m disk4.map /dev/disk4 disk4.img disk4.rescue.map";
+    const std::string cloneStep =
+        vyra::shellWord(RescueToolsFound::onThisMachine().ddrescue.value_or("ddrescue").string()) +
+        " -d -m disk4.map /dev/disk4 disk4.img disk4.rescue.map";
     for (const auto& [producer, makeReport] : cases) {
         SCOPED_TRACE(producer);
         const auto report = makeReport();

@@ -256,7 +256,7 @@ TEST(DiskHealthReportDriveCard, FaultBlockShowsThePillarsAndTheCloneRuleOnlyForD
     // with the steps of the drive the card is for (on the recorded Mac, its disk by its own name).
     const auto steps = [&] {
         const testsupport::OnRecordedMac mac;
-        return driveRescueSteps(damaged.id);
+        return *driveRescueSteps(RescueToolsFound::onThisMachine().ddrescue, damaged.id);
     }();
     EXPECT_THAT(
         card(damaged),

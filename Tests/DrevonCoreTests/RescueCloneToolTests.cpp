@@ -16,8 +16,19 @@ namespace drevon {
 namespace {
 
 TEST(RescueCloneTool, TheAdviceNamesTheToolThisMachineHas) {
-    // The command-line tool by the path it runs from, so the steps run as they are copied.
+    // The command-line tool and ddrescue by the paths they run from, so the steps run as they are copied whatever
+    // the shell's PATH.
     const auto drevon = vyra::shellWord(drevonToolPath().string());
+    const auto device = rescueDeviceNode("/dev/disk4");
+    const auto name = std::filesystem::path(device).filename().string();
+    const auto runs = [&](const std::string& ddrescue) {
+        return ddrescue + " -d -m disk4.map " + device + " " + name + ".img " + name + ".rescue.map" + "|" + ddrescue +
+               " -d -r3 " + device + " " + name + ".img " + name + ".rescue.map";
+    };
+    const auto first = [](const std::string& both) { return both.substr(0, both.find('|')); };
+    const auto rest = [](const std::string& both) { return both.substr(both.find('|') + 1); };
+    const auto sbin = runs("/sbin/ddrescue");
+    const auto spaced = runs("'/opt/rescue tools/ddrescue'");
     const struct {
         const char* name;
         RescueToolsFound found;
@@ -25,47 +36,58 @@ TEST(RescueCloneTool, TheAdviceNamesTheToolThisMachineHas) {
         std::string tr;
     } cases[] = {
         {"links go to Pelorin", {true, std::nullopt}, "with Pelorin", "Pelorin ile"},
-        {"ddrescue installed",
-         {false, "/usr/bin/ddrescue"},
+        {"ddrescue outside a user's PATH",
+         {false, "/sbin/ddrescue"},
          "with GNU ddrescue, fed with the mapfile of a surface scan (" + drevon +
-             " scan <disk> --mapfile-out disk.map, then ddrescue -d -m disk.map <device> disk.img rescue.map, then "
-             "ddrescue -d -r3 <device> disk.img rescue.map)",
+             " scan disk4 --mapfile-out disk4.map, then " + first(sbin) + ", then " + rest(sbin) + ")",
          "GNU ddrescue ile, bir yüzey taramasının haritasını vererek (" + drevon +
-             " scan <disk> --mapfile-out disk.map, ardından ddrescue -d -m disk.map <device> disk.img rescue.map, "
-             "sonra ddrescue -d -r3 <device> disk.img rescue.map)"},
+             " scan disk4 --mapfile-out disk4.map, ardından " + first(sbin) + ", sonra " + rest(sbin) + ")"},
+        {"ddrescue in a folder with a space",
+         {false, "/opt/rescue tools/ddrescue"},
+         "with GNU ddrescue, fed with the mapfile of a surface scan (" + drevon +
+             " scan disk4 --mapfile-out disk4.map, then " + first(spaced) + ", then " + rest(spaced) + ")",
+         "GNU ddrescue ile, bir yüzey taramasının haritasını vererek (" + drevon +
+             " scan disk4 --mapfile-out disk4.map, ardından " + first(spaced) + ", sonra " + rest(spaced) + ")"},
         {"nothing installed",
          {false, std::nullopt},
          "with GNU ddrescue (not installed here; on Debian: apt install gddrescue), fed with the mapfile of a surface "
-         "scan (" + drevon + " scan <disk> --mapfile-out disk.map)",
+         "scan (" + drevon + " scan disk4 --mapfile-out disk4.map)",
          "GNU ddrescue ile (burada kurulu değil; Debian'da: apt install gddrescue), bir yüzey taramasının haritasını "
-         "vererek (" + drevon + " scan <disk> --mapfile-out disk.map)"},
+         "vererek (" + drevon + " scan disk4 --mapfile-out disk4.map)"},
     };
     for (const auto& [name, found, en, tr] : cases) {
-        const auto tool = rescueCloneTool(found);
+        const auto tool = rescueCloneTool(found, "disk4");
         EXPECT_EQ(tool.en, en) << name;
         EXPECT_EQ(tool.tr, tr) << name;
     }
 }
 
-// Where the drive is known its identifier and device node stand in the steps.
-TEST(RescueCloneTool, AKnownDrivesStepsNameItAndItsDevice) {
+// Where the drive cannot be told the advice says so: no commands with blanks to fill in, none for a device that
+// is not there.
+TEST(RescueCloneTool, ADriveThatCannotBeToldGetsNoCommands) {
     const auto drevon = vyra::shellWord(drevonToolPath().string());
-    const auto device = rescueDeviceNode("/dev/disk4");
-    const auto name = std::filesystem::path(device).filename().string();
-    const auto expected = "with GNU ddrescue, fed with the mapfile of a surface scan (" + drevon +
-                          " scan disk4 --mapfile-out disk4.map, then ddrescue -d -m disk4.map " + device + " " + name +
-                          ".img " + name + ".rescue.map, then ddrescue -d -r3 " + device + " " + name + ".img " +
-                          name + ".rescue.map)";
-    const RescueToolsFound ddrescue{false, "/usr/bin/ddrescue"};
-    EXPECT_EQ(rescueCloneTool(ddrescue, "disk4").en, expected);
-    // What is no disk identifier keeps the placeholders rather than naming a device that is not there.
-    EXPECT_EQ(rescueCloneTool(ddrescue, "../etc").en, rescueCloneTool(ddrescue).en);
+    for (const RescueToolsFound& found : {RescueToolsFound{false, "/usr/bin/ddrescue"}, RescueToolsFound{false, {}}}) {
+        for (const std::optional<std::string>& drive : {std::optional<std::string>(), std::optional<std::string>(""),
+                                                       std::optional<std::string>("../etc"),
+                                                       std::optional<std::string>("disk4; rm -rf ~")}) {
+            SCOPED_TRACE(drive.value_or("(none)") + (found.ddrescue ? ", ddrescue installed" : ""));
+            EXPECT_FALSE(driveRescueSteps(found.ddrescue, drive));
+            const auto tool = rescueCloneTool(found, drive);
+            for (const auto* text : {&tool.en, &tool.tr}) {
+                EXPECT_EQ(text->find('<'), std::string::npos) << *text;
+                EXPECT_EQ(text->find(drevon + " scan"), std::string::npos) << *text;
+                EXPECT_EQ(text->find(" -d "), std::string::npos) << *text;
+            }
+            EXPECT_NE(tool.en.find("could not be told here, so no commands are given"), std::string::npos) << tool.en;
+            EXPECT_NE(tool.tr.find("belirlenemedi, bu yüzden komut verilmiyor"), std::string::npos) << tool.tr;
+        }
+    }
 }
 
 TEST(RescueCloneTool, TheCloneCommandReadsTheScannedAreasFirstAndQuotesWhatTheShellWouldSplit) {
-    EXPECT_EQ(ddrescueCloneCommand("/dev/sdc", "/home/ada/My Scans/sdc.scan.map"),
-              "ddrescue -d -m '/home/ada/My Scans/sdc.scan.map' /dev/sdc sdc.img sdc.rescue.map && "
-              "ddrescue -d -r3 /dev/sdc sdc.img sdc.rescue.map");
+    EXPECT_EQ(ddrescueCloneCommand("/usr/bin/ddrescue", "/dev/sdc", "/home/ada/My Scans/sdc.scan.map"),
+              "/usr/bin/ddrescue -d -m '/home/ada/My Scans/sdc.scan.map' /dev/sdc sdc.img sdc.rescue.map && "
+              "/usr/bin/ddrescue -d -r3 /dev/sdc sdc.img sdc.rescue.map");
 }
 
 // The desktop's own answer, read from its lists and entries in the data folders the environment names (each case

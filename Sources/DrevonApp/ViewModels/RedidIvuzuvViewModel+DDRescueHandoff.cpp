@@ -59,8 +59,12 @@ void RedidIvuzuvViewModel::tellNoScannedDisk() {
 
 void RedidIvuzuvViewModel::copyDriveRescueCommand(const std::string& diskID) {
     // No scan of the drive to lean on: the commands run one first, whose map is ddrescue's guide.
-    const auto steps = driveRescueSteps(diskID);
-    copyRescueCommand(fmt::format("{} && {} && {}", steps.scan, steps.first, steps.rest),
+    const auto steps = driveRescueSteps(RescueToolsFound::withPelorinAnswer(pelorinTakesLinks_).ddrescue, diskID);
+    if (!steps) {
+        tellNoScannedDisk();
+        return;
+    }
+    copyRescueCommand(fmt::format("{} && {} && {}", steps->scan, steps->first, steps->rest),
                       host::shownDevicePath(diskID));
 }
 
@@ -88,7 +92,9 @@ void RedidIvuzuvViewModel::copyScanRescueCommand() {
         showToast(savingErrorText(named, error, language_), true);
         return;
     }
-    copyRescueCommand(ddrescueCloneCommand(device, written), host::shownDevicePath(summary.targetPath));
+    copyRescueCommand(ddrescueCloneCommand(RescueToolsFound::withPelorinAnswer(pelorinTakesLinks_).ddrescue, device,
+                                           written),
+                      host::shownDevicePath(summary.targetPath));
 }
 
 void RedidIvuzuvViewModel::copyRescueCommand(const std::string& command, const std::string& shownDevice) {

@@ -50,17 +50,21 @@ bool desktopTakesPelorinLinks() {
 
 namespace {
 
-// Both ddrescue runs, from the map `mapfile` into an image named after the device.
-std::pair<std::string, std::string> ddrescueRuns(const std::string& source, const std::string& mapfile,
-                                                 const std::string& image, const std::string& rescueMap) {
-    return {fmt::format("ddrescue -d -m {} {} {} {}", mapfile, source, image, rescueMap),
-            fmt::format("ddrescue -d -r3 {} {} {}", source, image, rescueMap)};
+// The word a shell runs ddrescue by: the path it was found at, else its name.
+std::string ddrescueWord(const std::optional<std::filesystem::path>& ddrescue) {
+    return ddrescue ? vyra::shellWord(ddrescue->string()) : std::string("ddrescue");
 }
 
-std::pair<std::string, std::string> ddrescueRunsOf(const std::string& device, const std::filesystem::path& mapfile) {
+// Both ddrescue runs of `device` into an image named after it, from the map `mapfile`.
+std::pair<std::string, std::string> ddrescueRunsOf(const std::optional<std::filesystem::path>& ddrescue,
+                                                   const std::string& device, const std::filesystem::path& mapfile) {
+    const auto program = ddrescueWord(ddrescue);
     const auto name = std::filesystem::path(device).filename().string();
-    return ddrescueRuns(vyra::shellWord(device), vyra::shellWord(mapfile.string()), vyra::shellWord(name + ".img"),
-                        vyra::shellWord(name + ".rescue.map"));
+    const auto source = vyra::shellWord(device);
+    const auto image = vyra::shellWord(name + ".img");
+    const auto rescueMap = vyra::shellWord(name + ".rescue.map");
+    return {fmt::format("{} -d -m {} {} {} {}", program, vyra::shellWord(mapfile.string()), source, image, rescueMap),
+            fmt::format("{} -d -r3 {} {} {}", program, source, image, rescueMap)};
 }
 
 }  // namespace
@@ -71,42 +75,53 @@ std::string rescueDeviceNode(const std::string& path) {
     return resolved && resolved->path.string().starts_with("/dev/") ? resolved->path.string() : path;
 }
 
-DriveRescueSteps driveRescueSteps(const std::optional<std::string>& diskID) {
-    const auto tool = vyra::shellWord(drevonToolPath().string());
-    if (!diskID || !host::matchesDiskIdentifierPattern(*diskID)) {
-        auto [first, rest] = ddrescueRuns("<device>", "disk.map", "disk.img", "rescue.map");
-        return {tool + " scan <disk> --mapfile-out disk.map", std::move(first), std::move(rest)};
-    }
+std::optional<DriveRescueSteps> driveRescueSteps(const std::optional<std::filesystem::path>& ddrescue,
+                                                 const std::optional<std::string>& diskID) {
+    if (!diskID || !host::matchesDiskIdentifierPattern(*diskID)) return std::nullopt;
     const auto mapfile = *diskID + ".map";
-    auto [first, rest] = ddrescueRunsOf(rescueDeviceNode("/dev/" + *diskID), mapfile);
-    return {fmt::format("{} scan {} --mapfile-out {}", tool, vyra::shellWord(*diskID), vyra::shellWord(mapfile)),
-            std::move(first), std::move(rest)};
+    auto [first, rest] = ddrescueRunsOf(ddrescue, rescueDeviceNode("/dev/" + *diskID), mapfile);
+    return DriveRescueSteps{fmt::format("{} scan {} --mapfile-out {}", vyra::shellWord(drevonToolPath().string()),
+                                        vyra::shellWord(*diskID), vyra::shellWord(mapfile)),
+                            std::move(first), std::move(rest)};
 }
 
 RescueCloneTool rescueCloneTool(const RescueToolsFound& found, const std::optional<std::string>& diskID) {
     if (found.pelorinTakesLinks) return {"with Pelorin", "Pelorin ile"};
-    const auto steps = driveRescueSteps(diskID);
+    const auto steps = driveRescueSteps(found.ddrescue, diskID);
+    if (!steps) {
+        return {found.ddrescue ? "with GNU ddrescue, fed with the mapfile of a surface scan of the drive (which drive "
+                                 "and device this is could not be told here, so no commands are given)"
+                               : "with GNU ddrescue (not installed here; on Debian: apt install gddrescue), fed with "
+                                 "the mapfile of a surface scan of the drive (which drive this is could not be told "
+                                 "here, so no commands are given)",
+                found.ddrescue ? "GNU ddrescue ile, sürücünün bir yüzey taramasının haritasını vererek (bunun hangi "
+                                 "sürücü ve aygıt olduğu burada belirlenemedi, bu yüzden komut verilmiyor)"
+                               : "GNU ddrescue ile (burada kurulu değil; Debian'da: apt install gddrescue), sürücünün "
+                                 "bir yüzey taramasının haritasını vererek (bunun hangi sürücü olduğu burada "
+                                 "belirlenemedi, bu yüzden komut verilmiyor)"};
+    }
     if (found.ddrescue) {
         // The scan's map as ddrescue's domain: the areas it read come first, the rest in a second run.
         return {fmt::format("with GNU ddrescue, fed with the mapfile of a surface scan ({}, then {}, then {})",
-                            steps.scan, steps.first, steps.rest),
+                            steps->scan, steps->first, steps->rest),
                 fmt::format("GNU ddrescue ile, bir yüzey taramasının haritasını vererek ({}, ardından {}, sonra {})",
-                            steps.scan, steps.first, steps.rest)};
+                            steps->scan, steps->first, steps->rest)};
     }
     return {fmt::format("with GNU ddrescue (not installed here; on Debian: apt install gddrescue), fed with the "
                         "mapfile of a surface scan ({})",
-                        steps.scan),
+                        steps->scan),
             fmt::format("GNU ddrescue ile (burada kurulu değil; Debian'da: apt install gddrescue), bir yüzey "
                         "taramasının haritasını vererek ({})",
-                        steps.scan)};
+                        steps->scan)};
 }
 
 RescueCloneTool rescueCloneTool(const std::optional<std::string>& diskID) {
     return rescueCloneTool(RescueToolsFound::onThisMachine(), diskID);
 }
 
-std::string ddrescueCloneCommand(const std::string& device, const std::filesystem::path& mapfile) {
-    const auto [first, rest] = ddrescueRunsOf(device, mapfile);
+std::string ddrescueCloneCommand(const std::optional<std::filesystem::path>& ddrescue, const std::string& device,
+                                 const std::filesystem::path& mapfile) {
+    const auto [first, rest] = ddrescueRunsOf(ddrescue, device, mapfile);
     return first + " && " + rest;
 }
 

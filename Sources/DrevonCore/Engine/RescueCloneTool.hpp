@@ -34,16 +34,18 @@ bool desktopTakesPelorinLinks();
 
 // The commands that clone a drive read-only with GNU ddrescue, one step each, quoted for a POSIX shell: the surface
 // scan that writes the map (the tool named by the path it runs from), the areas it read, then the rest with three
-// retries, both runs keeping their progress in one rescue map in the current folder.
+// retries, both runs keeping their progress in one rescue map in the current folder. ddrescue is named by the path
+// it was found at, so a shell runs the same program whatever its PATH.
 struct DriveRescueSteps {
     std::string scan;
     std::string first;
     std::string rest;
 };
 
-// For the drive `diskID`, by its device node as the system names it now; with "<disk>" and "<device>" where no
-// drive is known.
-DriveRescueSteps driveRescueSteps(const std::optional<std::string>& diskID);
+// For the drive `diskID`, by its device node as the system names it now; none where no drive is known (advice then
+// says the drive could not be told rather than handing out commands to fill in).
+std::optional<DriveRescueSteps> driveRescueSteps(const std::optional<std::filesystem::path>& ddrescue,
+                                                 const std::optional<std::string>& diskID);
 
 // The device node a disk's /dev form names now ("/dev/disk3", "/dev/rdisk3" → "/dev/sdc"); the path as it is where
 // no other node stands behind it.
@@ -55,7 +57,8 @@ RescueCloneTool rescueCloneTool(const std::optional<std::string>& diskID = std::
 
 // The two ddrescue runs that clone `device` into an image in the current folder: first only what the scan's
 // `mapfile` marks as read, then the rest with three retries, both keeping their progress in one rescue map.
-// Paths are quoted for a POSIX shell where they need it.
-std::string ddrescueCloneCommand(const std::string& device, const std::filesystem::path& mapfile);
+// Paths are quoted for a POSIX shell where they need it; ddrescue by the path it was found at, else by its name.
+std::string ddrescueCloneCommand(const std::optional<std::filesystem::path>& ddrescue, const std::string& device,
+                                 const std::filesystem::path& mapfile);
 
 }  // namespace drevon
