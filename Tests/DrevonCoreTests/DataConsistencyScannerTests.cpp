@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <functional>
 #include <fstream>
 
 #include "DrevonCore/Engine/DataConsistencyScanner.hpp"
@@ -48,41 +52,102 @@ TEST(DataConsistencyScanner, ChecksTheFirstEightMiBOfALargeFile) {
     EXPECT_EQ(reports.back().totalPlannedBytes, 8u * kMiB);
 }
 
-// The verdict calls cold only passes that reached the medium. A folder on the disk does. tmpfs refuses uncached
-// reads; an ext4 image mounted through a loop device takes them, while the loop device reads its image through the
-// host's page cache, which holds what was just written: neither can bypass the cache.
+// An ext4 image of the test attached to a loop device with direct I/O on and mounted; detached at scope end.
+class DirectLoopVolume {
+public:
+    DirectLoopVolume(const fs::path& image, const fs::path& mountPoint) : mountPoint_(mountPoint) {
+        if (::geteuid() != 0) return;
+        std::ofstream(image, std::ios::binary).close();
+        fs::resize_file(image, 24 * kMiB);
+        if (testsupport::runProgram("/usr/sbin/mkfs.ext4", {"-q", "-F", image.string()}).exitCode != 0) return;
+        const auto attach = testsupport::runProgram("/usr/sbin/losetup", {"--direct-io=on", "-f", "--show", image.string()});
+        if (attach.exitCode != 0) return;
+        device_ = attach.standardOutput.substr(0, attach.standardOutput.find('\n'));
+        fs::create_directories(mountPoint);
+        mounted_ = testsupport::runProgram("/usr/bin/mount", {"--", device_, mountPoint.string()}).exitCode == 0;
+    }
+    ~DirectLoopVolume() {
+        if (mounted_) testsupport::runProgram("/usr/bin/umount", {"--", mountPoint_.string()});
+        if (!device_.empty()) testsupport::runProgram("/usr/sbin/losetup", {"-d", device_});
+    }
+    DirectLoopVolume(const DirectLoopVolume&) = delete;
+    DirectLoopVolume& operator=(const DirectLoopVolume&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const fs::path& mountPoint() const { return mountPoint_; }
+
+private:
+    fs::path mountPoint_;
+    std::string device_;
+    bool mounted_ = false;
+};
+
+// The verdict calls cold only passes that reached the medium. A folder on the disk does, and so does a loop device
+// with direct I/O on whose image lies on the disk. tmpfs refuses uncached reads; an ext4 image mounted through a
+// loop device takes them, while the loop device reads its image through the host's page cache, which holds what was
+// just written; a loop device with direct I/O on reads from memory all the same when its image lies on tmpfs or on
+// such a loop device. An overlay whose upper layer is tmpfs, and a medium served in user space from memory, take
+// uncached reads and answer them from memory. None of these can bypass the cache.
 TEST(DataConsistencyScanner, TheVerdictCallsColdOnlyPassesThatReachedTheMedium) {
     testsupport::TempDir memory("drevon-tmpfs");
-    const std::vector<std::string> mount{"-t", "tmpfs", "-o", "size=16m", "--", "none", memory.path().string()};
+    const std::vector<std::string> mount{"-t", "tmpfs", "-o", "size=64m", "--", "none", memory.path().string()};
     const bool tmpfs = ::geteuid() == 0 && testsupport::runProgram("/usr/bin/mount", mount).exitCode == 0;
-    testsupport::TempDir imageFolder("drevon-loop-cache");
-    testsupport::MountedImage image(imageFolder / "volume.img", imageFolder / "mnt", 64);
-    struct Case {
-        fs::path root;
-        bool cold;
-    };
-    testsupport::TempDir disk("drevon-cache-bypass");
-    std::vector<Case> cases{{disk.path(), true}};
-    if (tmpfs) cases.push_back({memory.path(), false});
-    if (image.mounted()) cases.push_back({image.mountPoint(), false});
-    for (const auto& [root, cold] : cases) {
-        SCOPED_TRACE(root.string());
-        makeFile(root / "a.bin", 8 * kMiB);
-        const auto result = DataConsistencyScanner().verifyReadConsistency(root.string(), "Data", 64, never, nullptr);
-        EXPECT_TRUE(result.passed());
-        EXPECT_EQ(result.pageCacheBypassed, cold);
-        EXPECT_EQ(result.passesWereCold(), cold);
-        EXPECT_EQ(result.verdictEN().find("cold") != std::string::npos, cold) << result.verdictEN();
-        EXPECT_EQ(result.verdictTR().find("soğuk") != std::string::npos, cold) << result.verdictTR();
-        EXPECT_EQ(result.verdictEN().find("the page cache could not be bypassed") != std::string::npos, !cold);
-        if (cold) {
-            // A disk's reads are nowhere near memory speed.
-            EXPECT_EQ(result.pass1ReadsAtMemorySpeed, 0) << result.pass1MBps << " MB/s";
-            EXPECT_EQ(result.pass2ReadsAtMemorySpeed, 0) << result.pass2MBps << " MB/s";
+    bool everySetup = tmpfs;
+    {  // what lies on the tmpfs goes before it is unmounted
+        testsupport::TempDir imageFolder("drevon-loop-cache");
+        testsupport::MountedImage image(imageFolder / "volume.img", imageFolder / "mnt", 64);
+        testsupport::TempDir directFolder("drevon-loop-direct");
+        DirectLoopVolume directOnDisk(directFolder / "volume.img", directFolder / "mnt");
+        DirectLoopVolume directOnTmpfs(memory / "volume.img", directFolder / "mnt-tmpfs");
+        DirectLoopVolume directOnCachedLoop(image.mountPoint() / "volume.img", directFolder / "mnt-stacked");
+        testsupport::TempDir layers("drevon-overlay");
+        fs::create_directories(memory / "upper");
+        fs::create_directories(memory / "work");
+        fs::create_directories(layers / "lower");
+        fs::create_directories(layers / "merged");
+        const std::string overlayLayers = "lowerdir=" + (layers / "lower").string() + ",upperdir=" +
+                                          (memory / "upper").string() + ",workdir=" + (memory / "work").string();
+        const bool overlay =
+            tmpfs && testsupport::runProgram("/usr/bin/mount", {"-t", "overlay", "-o", overlayLayers, "--", "overlay",
+                                                                (layers / "merged").string()})
+                             .exitCode == 0;
+        testsupport::TempDir served("drevon-user-space");
+        testsupport::FailingMedium userSpace(served.path(), 8 * kMiB);
+        struct Case {
+            fs::path root;
+            bool cold;
+        };
+        testsupport::TempDir disk("drevon-cache-bypass");
+        std::vector<Case> cases{{disk.path(), true}};
+        if (tmpfs) cases.push_back({memory.path(), false});
+        if (image.mounted()) cases.push_back({image.mountPoint(), false});
+        if (directOnDisk.mounted()) cases.push_back({directOnDisk.mountPoint(), true});
+        if (directOnTmpfs.mounted()) cases.push_back({directOnTmpfs.mountPoint(), false});
+        if (directOnCachedLoop.mounted()) cases.push_back({directOnCachedLoop.mountPoint(), false});
+        if (overlay) cases.push_back({layers / "merged", false});
+        if (!userSpace.unavailable()) cases.push_back({userSpace.file(), false});
+        for (const auto& [root, cold] : cases) {
+            SCOPED_TRACE(root.string());
+            if (fs::is_directory(root)) makeFile(root / "a.bin", 8 * kMiB);
+            const auto result = DataConsistencyScanner().verifyReadConsistency(root.string(), "Data", 64, never, nullptr);
+            EXPECT_TRUE(result.passed());
+            EXPECT_EQ(result.pageCacheBypassed, cold);
+            EXPECT_EQ(result.passesWereCold(), cold);
+            EXPECT_EQ(result.verdictEN().find("cold") != std::string::npos, cold) << result.verdictEN();
+            EXPECT_EQ(result.verdictTR().find("soğuk") != std::string::npos, cold) << result.verdictTR();
+            EXPECT_EQ(result.verdictEN().find("the page cache could not be bypassed") != std::string::npos, !cold);
+            if (cold) {
+                // A disk's reads are nowhere near memory speed.
+                EXPECT_EQ(result.pass1ReadsAtMemorySpeed, 0) << result.pass1MBps << " MB/s";
+                EXPECT_EQ(result.pass2ReadsAtMemorySpeed, 0) << result.pass2MBps << " MB/s";
+            }
         }
+        if (overlay) testsupport::runProgram("/usr/bin/umount", {"--", (layers / "merged").string()});
+        everySetup = everySetup && image.mounted() && directOnDisk.mounted() && directOnTmpfs.mounted() &&
+                     directOnCachedLoop.mounted() && overlay && !userSpace.unavailable();
     }
     if (tmpfs) testsupport::runProgram("/usr/bin/umount", {"--", memory.path().string()});
-    if (!tmpfs || !image.mounted()) GTEST_SKIP() << "no tmpfs or loop device: " << image.failure();
+    if (!everySetup) GTEST_SKIP() << "no tmpfs, overlay, user-space medium or loop device";
 }
 
 TEST(DataConsistencyScanner, BudgetIsClampedAndStopsTheRun) {
@@ -104,7 +169,11 @@ TEST(DataConsistencyScanner, NothingCheckableThrowsUnlessCancelled) {
     fs::create_directory(root / "empty");
     makeFile(root / "linked" / "big.bin", kMiB);
     fs::create_symlink(root / "linked" / "big.bin", root / "link.bin");
-    for (const auto& path : {root / "small.bin", root / "empty", root / "link.bin", root / "missing", fs::path("/dev")}) {
+    fs::create_directory(root / "holes");
+    std::ofstream(root / "holes" / "sparse.bin").close();
+    fs::resize_file(root / "holes" / "sparse.bin", 1024 * kMiB);  // nothing of it on the medium
+    for (const auto& path : {root / "small.bin", root / "empty", root / "link.bin", root / "missing", fs::path("/dev"),
+                             root / "holes"}) {
         try {
             DataConsistencyScanner().verifyReadConsistency(path.string(), "Data", 4, never, nullptr);
             ADD_FAILURE() << path << " did not throw";
@@ -116,6 +185,16 @@ TEST(DataConsistencyScanner, NothingCheckableThrowsUnlessCancelled) {
     const auto cancelled = DataConsistencyScanner().verifyReadConsistency(root.path().string(), "Data", 4,
                                                                          [] { return true; }, nullptr);
     EXPECT_TRUE(cancelled.wasCancelled);
+}
+
+TEST(DataConsistencyScanner, OnlyTheDataBeforeAFilesFirstHoleIsRead) {
+    testsupport::TempDir root;
+    makeFile(root / "partly.bin", kMiB);
+    fs::resize_file(root / "partly.bin", 64 * kMiB);
+    const auto result = DataConsistencyScanner().verifyReadConsistency(root.path().string(), "Data", 64, never, nullptr);
+    EXPECT_EQ(result.chunksCompared, 4);
+    EXPECT_EQ(result.bytesVerifiedTwice, kMiB);
+    EXPECT_TRUE(result.passed());
 }
 
 TEST(DataConsistencyScanner, PassTwoDifferencesAreCountedAndTheFirstFiftyRecorded) {
@@ -176,6 +255,41 @@ TEST(DataConsistencyScanner, FilesChangedBetweenThePassesAreNoMismatch) {
     EXPECT_EQ(result.hashMismatchCount, 0);
     EXPECT_EQ(result.filesVerified, 1);
     EXPECT_EQ(result.chunksCompared, 4);
+}
+
+// Writers that leave size and time as they were, or cut a file while pass 2 reads it: a change, not a finding.
+TEST(DataConsistencyScanner, RewrittenOrCutFilesAreNeitherMismatchNorReadFailure) {
+    const auto rewriteKeepingItsTime = [](const fs::path& file) {
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << "rewritten in place";
+        const std::array<timespec, 2> times{before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times.data(), 0), 0);
+    };
+    const auto cut = [](const fs::path& file) { fs::resize_file(file, 4096); };
+    struct Case {
+        const char* name;
+        int pass;
+        std::uint64_t offset;
+        std::function<void(const fs::path&)> change;
+    };
+    const std::vector<Case> cases{
+        {"same size and time, rewritten during pass 1", 1, kMiB - 262'144, rewriteKeepingItsTime},
+        {"cut to one page while pass 2 reads", 2, 0, cut},
+    };
+    for (const auto& [name, pass, offset, change] : cases) {
+        SCOPED_TRACE(name);
+        testsupport::TempDir root;
+        makeFile(root / "steady.bin", kMiB);
+        makeFile(root / "changed.bin", 4 * kMiB);
+        DataConsistencyScanner scanner([&](const fs::path& file, int seen, std::uint64_t at, std::span<std::uint8_t>) {
+            if (file.filename() == "changed.bin" && seen == pass && at == offset) change(file);
+        });
+        const auto result = scanner.verifyReadConsistency(root.path().string(), "Data", 64, never, nullptr);
+        EXPECT_EQ(result.hashMismatchCount, 0);
+        EXPECT_EQ(result.readErrorCount, 0);
+        EXPECT_TRUE(result.passed()) << result.verdictEN();
+    }
 }
 
 TEST(DataConsistencyScanner, CancelledRunKeepsItsPartialCounts) {

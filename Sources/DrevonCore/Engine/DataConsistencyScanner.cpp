@@ -1,6 +1,7 @@
 #include "DrevonCore/Engine/DataConsistencyScanner.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <openssl/evp.h>
 
@@ -60,8 +61,17 @@ bool isExcluded(const std::string& path) {
     });
 }
 
+// Any write, truncation or replacement moves one of these, also one that keeps the size and sets the
+// modification time back, or comes within the same second.
 bool sameContentStamp(const struct stat& a, const struct stat& b) {
-    return a.st_size == b.st_size && a.st_mtime == b.st_mtime;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool changedSince(const fs::path& path, const struct stat& first) {
+    struct stat now {};
+    return ::lstat(path.c_str(), &now) == 0 && !sameContentStamp(first, now);
 }
 
 double secondsSince(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
@@ -103,7 +113,7 @@ public:
     std::int64_t readErrors = 0;
     std::vector<DataConsistencyMismatch> mismatches;
     std::vector<DataConsistencyReadFailure> readFailures;
-    // A file in memory, on a file system that refused uncached reads or on a loop device reading through the cache.
+    // A file on a file system that refused uncached reads, or one whose uncached reads a cache may serve.
     bool anyFileCached = false;
 
     const PassTally& tally(int pass) const { return passes_[static_cast<std::size_t>(pass - 1)]; }
@@ -131,18 +141,21 @@ public:
     }
 
     void checkFile(const fs::path& path, const struct stat& first) {
-        const std::uint64_t length =
-            std::min({static_cast<std::uint64_t>(first.st_size), budget_ - bytesVerifiedTwice, kPerFileCap});
         auto file = open(path);
         if (!file) return;
-        if (file->mode() != host::CacheMode::direct || isMemoryBacked(file->fd()) || isOnCachedLoopDevice(file->fd())) {
+        // A hole holds no bytes of the medium, only zeros the file system makes up: the data before the first one
+        // is read, and a file that starts with one is skipped.
+        const off_t hole = ::lseek(file->fd(), 0, SEEK_HOLE);
+        const std::uint64_t length = std::min({static_cast<std::uint64_t>(hole >= 0 ? hole : first.st_size),
+                                               budget_ - bytesVerifiedTwice, kPerFileCap});
+        if (length == 0) return;
+        if (file->mode() != host::CacheMode::direct || uncachedReadsMayHitACache(file->fd())) {
             anyFileCached = true;
         }
         const auto chunks = readFirstPass(path, std::move(*file), length);
         if (cancelled || chunks.empty()) return;
 
-        struct stat again {};
-        if (::lstat(path.c_str(), &again) == 0 && !sameContentStamp(first, again)) return;
+        if (changedSince(path, first)) return;
         file = open(path);
         if (!file) return;
         compareSecondPass(path, first, std::move(*file), chunks);
@@ -219,7 +232,8 @@ private:
             }
             const auto block = reader_.next();
             if (block.got != static_cast<ssize_t>(chunk.length)) {
-                // A short read of bytes read before is a failure too.
+                // A short read of bytes read before is a failure too, unless the file was cut meanwhile.
+                if (block.got >= 0 && changedSince(path, first)) break;
                 noteReadFailure(path, block.got < 0 ? block.error : EIO);
                 break;
             }
@@ -238,8 +252,7 @@ private:
 
     // A difference only counts when the file still looks as it did before pass 1.
     void compareUnchanged(const fs::path& path, const struct stat& first, const Chunk& chunk, const Digest& digest) {
-        struct stat now {};
-        if (::lstat(path.c_str(), &now) == 0 && !sameContentStamp(first, now)) return;
+        if (changedSince(path, first)) return;
         ++mismatchCount;
         if (mismatches.size() < kRecordedMismatches) {
             mismatches.push_back({host::Uuid::random(), path.string(), chunk.offset, hexPrefix(chunk.digest),

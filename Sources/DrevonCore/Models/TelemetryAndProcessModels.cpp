@@ -488,9 +488,10 @@ std::string DataConsistencyResult::verdictEN() const {
     }
     if (pageCacheBypassed == false) {
         return fmt::format("BIT-EXACT CONSISTENT: {} block(s) across {} file(s) matched identical SHA-256 hashes on 2 "
-                           "reads, but the files lie in memory, on a file system that refused uncached reads or on a "
-                           "loop device that reads its image through the page cache: the page cache could not be "
-                           "bypassed, so the second pass may have come from memory rather than a medium.",
+                           "reads, but the files lie in memory, on a file system that refused uncached reads, on a "
+                           "layered or user-space file system that does not show where its reads go, or on a loop "
+                           "device whose image is read through the page cache or lies in such a place: the page cache "
+                           "could not be bypassed, so the second pass may have come from memory rather than a medium.",
                            chunksCompared, filesVerified);
     }
     if (!passesWereCold()) {
@@ -517,9 +518,10 @@ std::string DataConsistencyResult::verdictTR() const {
     }
     if (pageCacheBypassed == false) {
         return fmt::format("BİT-BİT TUTARLI: {} dosyadaki {} blok 2 okumada birebir aynı SHA-256 değerini verdi; ancak "
-                           "dosyalar bellekte, önbelleksiz okumayı reddeden bir dosya sisteminde ya da kalıbını sayfa "
-                           "önbelleğinden okuyan bir loop aygıtında: sayfa önbelleği atlanamadı, ikinci okuma bir "
-                           "ortamdan değil bellekten gelmiş olabilir.",
+                           "dosyalar bellekte, önbelleksiz okumayı reddeden bir dosya sisteminde, okumalarının nereye "
+                           "gittiğini göstermeyen katmanlı ya da kullanıcı alanı bir dosya sisteminde ya da kalıbını "
+                           "sayfa önbelleğinden okuyan veya kalıbı böyle bir yerde duran bir loop aygıtında: sayfa "
+                           "önbelleği atlanamadı, ikinci okuma bir ortamdan değil bellekten gelmiş olabilir.",
                            filesVerified, chunksCompared);
     }
     if (!passesWereCold()) {

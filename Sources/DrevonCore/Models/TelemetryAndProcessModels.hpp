@@ -569,8 +569,9 @@ struct DataConsistencyResult {
     // The first read failures of the medium, files and folders, each also counted in `readErrorCount`.
     // Absent when there were none, and in results from before they were kept.
     std::optional<std::vector<DataConsistencyReadFailure>> readFailures;
-    // False when files lay in memory, on a file system refusing uncached reads or on a loop device reading its image
-    // through the page cache: the passes may have read the cache, not a medium. Absent in results from before.
+    // False when files lay in memory, on a file system refusing uncached reads, on a layered or user-space file
+    // system, or on a loop device reading its image through the page cache or keeping it in such a place: the passes
+    // may have read a cache, not a medium. Absent in results from before.
     std::optional<bool> pageCacheBypassed;
     // Reads of each pass that came at memory speed: a cache on the way served them (the page cache below a loop
     // device, a file system that takes O_DIRECT and ignores it), not the medium. Absent in results from before
