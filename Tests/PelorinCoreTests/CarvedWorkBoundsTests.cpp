@@ -192,7 +192,7 @@ TEST(CarvedWorkBounds, StreamsJoiningOneChainEveryFewHundredBytesWalkItAboutOnce
         std::optional<walks::StructureEnd> (*walk)(const walks::Walk&);
     };
     for (const std::size_t spacing : {512, 256}) {
-        for (const Case& c : {Case{ChainedStream::zstandard, walks::walkZstandard}}) {
+        for (const Case& c : {Case{ChainedStream::zstandard, walks::walkZstandard}, Case{ChainedStream::gzip, walks::walkGzip}}) {
             SCOPED_TRACE(std::string(carving::chainedStreamID(c.kind)) + " every " + std::to_string(spacing));
             CraftedMedium medium(carving::streamsJoiningOneChain(c.kind, size, spacing));
             for (std::size_t at = 0; at + spacing <= size; at += spacing) {
