@@ -189,6 +189,29 @@ TEST(CarvedWorkBounds, StreamsJoiningOneChainWalkItAboutOnce) {
     }
 }
 
+// The same chains with a header every few hundred bytes, each joining the chain at a block that no
+// earlier walk left a stop on when stops stood only on the first block of each 4 KiB. Walked one
+// after another from the first, as the sweep meets them, they step through the chain about once.
+TEST(CarvedWorkBounds, StreamsJoiningOneChainEveryFewHundredBytesWalkItAboutOnce) {
+    constexpr std::size_t size = 2 * 1024 * 1024;
+    namespace walks = pelorin::CarvedStreamWalks;
+    using carving::ChainedStream;
+    struct Case {
+        ChainedStream kind;
+        std::optional<walks::StructureEnd> (*walk)(const walks::Walk&);
+    };
+    for (const std::size_t spacing : {512, 256}) {
+        for (const Case& c : {Case{ChainedStream::zstandard, walks::walkZstandard}, Case{ChainedStream::gzip, walks::walkGzip}}) {
+            SCOPED_TRACE(std::string(carving::chainedStreamID(c.kind)) + " every " + std::to_string(spacing));
+            CraftedMedium medium(carving::streamsJoiningOneChain(c.kind, size, spacing));
+            for (std::size_t at = 0; at + spacing <= size; at += spacing) {
+                c.walk({medium.reads(), at, static_cast<std::int64_t>(size - at)});
+            }
+            EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
+        }
+    }
+}
+
 // The same media where every file's walk ends at its own limit, a little past the one before (as
 // the largest size of its kind cuts them off on a large medium): each walk goes on from the stop of
 // the one before, and from there on its own. It makes about one jump, where it used to go from the

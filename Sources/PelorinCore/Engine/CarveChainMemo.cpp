@@ -4,6 +4,7 @@ namespace pelorin {
 namespace {
 
 constexpr std::uint64_t block = 4096;
+constexpr std::uint64_t joinedBlock = 64;
 
 }  // namespace
 
@@ -18,8 +19,21 @@ void CarveChainMemo::forgetBefore(std::uint64_t offset) {
     stops_.erase(stops_.begin(), stops_.lower_bound({offset, Chain{}, 0}));
 }
 
+bool CarveChainMemo::stopBefore(Chain chain, std::uint64_t detail, std::uint64_t at) const {
+    for (auto it = stops_.lower_bound({at / block * block, Chain{}, 0}); it != stops_.end() && std::get<0>(it->first) < at;
+         ++it) {
+        if (std::get<1>(it->first) == chain && std::get<2>(it->first) == detail) return true;
+    }
+    return false;
+}
+
 void CarveChainMemo::Trail::pass(std::uint64_t at) {
-    if (passed_.empty() || passed_.back() / block != at / block) passed_.push_back(at);
+    if (passed_.empty() || passed_.back() / block != at / block) {
+        joined_ = memo_.stopBefore(chain_, detail_, at);
+        passed_.push_back(at);
+    } else if (joined_ && passed_.back() / joinedBlock != at / joinedBlock) {
+        passed_.push_back(at);
+    }
 }
 
 std::optional<CarveChainMemo::Stop> CarveChainMemo::Trail::goOnFrom(std::uint64_t at, std::uint64_t limit) {

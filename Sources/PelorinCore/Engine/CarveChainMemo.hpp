@@ -8,7 +8,11 @@
 // block. So a block is stepped on about once however many walks pass it. A walk that went on from
 // an earlier one's stop leaves its own stop on the block it went on from as well: where each walk
 // ends at its own limit a little further on, the next one makes one jump to the furthest stop
-// rather than one jump per walk before it. Every walk whose chain
+// rather than one jump per walk before it. Where an earlier walk left a stop in a 4 KiB ahead of
+// the block a walk stands on, the walk joined that chain (or runs beside it) at a block no stop
+// names, as every walk does where headers stand closer than 4 KiB: there it leaves its stop on the
+// first block of every 64 bytes it passes, so a walk joining after it steps at most that far
+// before it goes on at once. Every walk whose chain
 // a crafted medium can make run on through the medium uses it: archive and stream blocks, element
 // and sub-block chains, pictures laid end to end, and searches for an end marker, whose "blocks"
 // are the 4 KiB boundaries they pass.
@@ -86,9 +90,14 @@ public:
         std::uint64_t detail_;
         std::vector<std::uint64_t> passed_;
         std::vector<std::uint64_t> wentOnFrom_;
+        // Whether an earlier walk left a stop in the 4 KiB of the last block passed, ahead of it.
+        bool joined_ = false;
     };
 
 private:
+    // Whether an earlier walk of the chain left a stop in the 4 KiB of `at`, ahead of it.
+    bool stopBefore(Chain chain, std::uint64_t detail, std::uint64_t at) const;
+
     // By the block's offset first, so that what lies behind the sweep is forgotten in one stretch.
     std::map<std::tuple<std::uint64_t, Chain, std::uint64_t>, Stop> stops_;
     std::int64_t stopsTaken_ = 0;

@@ -13,7 +13,10 @@ namespace {
 
 constexpr std::int64_t memberHeader = 10;
 constexpr std::int64_t trailer = 8;
-constexpr std::int64_t piece = 262'144;
+// Read in pieces that start small and double as the data go on: a member that soon joins another's
+// blocks reads little.
+constexpr std::int64_t firstPiece = 512;
+constexpr std::int64_t largestPiece = 262'144;
 // A cluster of zeros: cleared space, which no deflate stream holds.
 constexpr std::int64_t zeroRun = 4096;
 constexpr std::uint8_t headerCRC = 0x02;
@@ -25,7 +28,7 @@ constexpr std::uint8_t reservedFlags = 0xE0;
 // Past the member header at `at`: three fixed bytes, flags that are all defined, a compression
 // level (extra flags 0, 2 or 4) and a known system (0 to 13, or 255), then the optional fields the
 // flags name. Nothing when no sound header stands there or it runs past the limit.
-std::optional<std::int64_t> pastMemberHeader(const Walk& walk, std::int64_t at, std::int64_t longest = 4096) {
+std::optional<std::int64_t> pastMemberHeader(const Walk& walk, std::int64_t at, std::int64_t longest = 256) {
     const auto bytes = walk.reads.readBytes(walk.start + static_cast<std::uint64_t>(at),
                                             std::min<std::int64_t>(walk.limit - at, longest));
     if (!bytes || std::ssize(*bytes) < memberHeader) return std::nullopt;
@@ -108,7 +111,8 @@ private:
         std::int64_t zeros = 0;
         int status = Z_OK;
         bool stop = !arrive(origin_ * 8);
-        while (status == Z_OK && !stop && fed < walk_.limit) {
+        for (std::int64_t piece = firstPiece; status == Z_OK && !stop && fed < walk_.limit;
+             piece = std::min(2 * piece, largestPiece)) {
             auto bytes = walk_.reads.view(walk_.start + static_cast<std::uint64_t>(fed),
                                           std::min(piece, walk_.limit - fed), scratch);
             if (bytes.empty()) break;
