@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,84 @@ std::size_t blockHeadBefore(const Bytes& file, const testsupport::Packet& packet
     }
     ADD_FAILURE() << "no block head before the packet at " << packet.at;
     return packet.at;
+}
+
+
+// The elements of a recording as a reader of the format finds them: where each element of the
+// segment begins, and in each cluster (of a size stated or not) where each block's head and frame do.
+struct Layout {
+    struct Element {
+        std::size_t at = 0, contentAt = 0, end = 0;
+        std::uint32_t id = 0;
+        std::vector<std::pair<std::size_t, std::size_t>> blocks;  // head, frame
+        std::size_t wideBlock = 0;  // the first block naming a track by a number of two bytes or more
+    };
+    bool sizedSegment = true;
+    std::vector<Element> elements;
+};
+
+struct Head {
+    std::uint32_t id = 0;
+    std::size_t contentAt = 0;
+    std::optional<std::size_t> size;
+};
+
+std::uint64_t vint(const Bytes& file, std::size_t at, int& length) {
+    length = std::countl_zero(file[at]) + 1;
+    std::uint64_t value = file[at] & (0xFFU >> length);
+    for (int i = 1; i < length; ++i) value = value << 8 | file[at + static_cast<std::size_t>(i)];
+    return value;
+}
+
+Head headAt(const Bytes& file, std::size_t at) {
+    int idLength = 0;
+    vint(file, at, idLength);
+    Head head;
+    for (int i = 0; i < idLength; ++i) head.id = head.id << 8 | file[at + static_cast<std::size_t>(i)];
+    int sizeLength = 0;
+    const std::uint64_t size = vint(file, at + static_cast<std::size_t>(idLength), sizeLength);
+    head.contentAt = at + static_cast<std::size_t>(idLength + sizeLength);
+    if (size != (std::uint64_t{1} << (7 * sizeLength)) - 1) head.size = size;
+    return head;
+}
+
+constexpr std::uint32_t clusterID = 0x1F43B675;
+
+bool topLevel(std::uint32_t id) {
+    return id == clusterID || id == 0x1C53BB6B || id == 0x1254C367 || id == 0x1043A770 || id == 0x1941A469 ||
+           id == 0x114D9B74 || id == 0x1549A966 || id == 0x1654AE6B;
+}
+
+Layout layoutOf(const Bytes& file) {
+    const Head header = headAt(file, 0);
+    const Head segment = headAt(file, header.contentAt + *header.size);
+    const std::size_t end = segment.size ? segment.contentAt + *segment.size : file.size();
+    Layout layout;
+    layout.sizedSegment = segment.size.has_value();
+    for (std::size_t at = segment.contentAt; at < end;) {
+        const Head head = headAt(file, at);
+        Layout::Element element{at, head.contentAt, head.size ? head.contentAt + *head.size : end, head.id, {}};
+        if (head.id == clusterID) {
+            std::size_t inner = head.contentAt;
+            while (inner < element.end) {
+                const Head child = headAt(file, inner);
+                if (!head.size && topLevel(child.id)) break;
+                const Head block = child.id == 0xA0 ? headAt(file, child.contentAt) : child;
+                if (block.id == 0xA3 || block.id == 0xA1) {
+                    int trackLength = 0;
+                    vint(file, block.contentAt, trackLength);
+                    if (trackLength > 1 && element.wideBlock == 0) element.wideBlock = element.blocks.size();
+                    element.blocks.emplace_back(child.id == 0xA0 ? child.contentAt : inner,
+                                                block.contentAt + static_cast<std::size_t>(trackLength) + 3);
+                }
+                inner = child.contentAt + *child.size;
+            }
+            element.end = inner;
+        }
+        layout.elements.push_back(element);
+        at = element.end;
+    }
+    return layout;
 }
 
 class CarvedRecordingCuts : public carving::CardScan {
@@ -149,6 +228,106 @@ TEST_F(CarvedRecordingCuts, ACutByTheSourceEndKeepsItsLastPartialCluster) {
                                        " bytes its header states"),
                       std::string::npos)
                 << item->notes;
+        }
+    }
+}
+
+// Recordings written live (clusters of a stated size, or streamed to a pipe with their sizes left
+// unknown) and motion JPEG, cut between clusters, inside a cluster's size field, one byte into a
+// block's head, right after it, inside a frame, and inside the elements behind the first cluster,
+// with a JPEG right behind: the recording ends at the cut, never whole, and the JPEG is whole.
+TEST_F(CarvedRecordingCuts, RecordingsWrittenLiveOrOfPicturesEndWhereTheyAreCut) {
+    const std::vector<std::string> video{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=3"};
+    const std::vector<std::string> sound{"-f", "lavfi", "-i", "sine=duration=3"};
+    struct Kind {
+        std::string name;
+        std::vector<std::string> arguments;
+        bool piped = false;
+        bool streamed = false;  // its clusters' sizes rewritten as unknown, as a streaming muxer leaves them
+        bool pictures = false;  // its frames are JPEG pictures, which a JPEG right behind a cut continues
+    };
+    const auto join = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const std::vector<Kind> kinds{
+        {"live.webm", join({video, sound, {"-c:v", "libvpx", "-b:v", "200k", "-c:a", "libopus", "-live", "1",
+                                           "-cluster_time_limit", "500", "-f", "webm"}})},
+        {"streamed.webm",
+         join({video, sound, {"-c:v", "libvpx", "-b:v", "200k", "-c:a", "libopus", "-live", "1",
+                              "-cluster_time_limit", "500", "-f", "webm"}}),
+         true, true},
+        {"motion.mkv", join({video, {"-c:v", "mjpeg", "-q:v", "5", "-cluster_time_limit", "500", "-f", "matroska"}}),
+         false, false, true},
+    };
+    const Bytes next = carving::jpeg(false);
+    for (const Kind& kind : kinds) {
+        std::vector<std::string> arguments{"-v", "error", "-y"};
+        arguments.insert(arguments.end(), kind.arguments.begin(), kind.arguments.end());
+        arguments.push_back(kind.piped ? "pipe:1" : (dir / kind.name).string());
+        const auto run = testsupport::runMediaTool(testsupport::ffmpegTool, arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.standardError;
+        const std::string file = kind.piped ? run.standardOutput : testsupport::readFile(dir / kind.name);
+        Bytes bytes(file.begin(), file.end());
+        const Layout layout = layoutOf(bytes);
+        if (kind.streamed) {
+            for (const auto& element : layout.elements) {
+                if (element.id != clusterID) continue;
+                const std::size_t sizeAt = element.at + 4;
+                const int length = std::countl_zero(bytes[sizeAt]) + 1;
+                bytes[sizeAt] = static_cast<std::uint8_t>(0xFFU >> (length - 1));
+                for (int i = 1; i < length; ++i) bytes[sizeAt + static_cast<std::size_t>(i)] = 0xFF;
+            }
+        }
+        std::vector<std::size_t> cuts;
+        std::vector<const Layout::Element*> clusters;
+        for (const auto& element : layout.elements) {
+            if (element.id == clusterID) {
+                clusters.push_back(&element);
+            } else if (!clusters.empty()) {
+                cuts.insert(cuts.end(), {element.at + 1, (element.contentAt + element.end) / 2});
+            }
+        }
+        ASSERT_GE(clusters.size(), 3u) << kind.name;
+        for (const auto* cluster : {clusters[1], clusters[clusters.size() / 2], clusters.back()}) {
+            // Where a segment's size is unknown, its clusters may end anywhere between them.
+            if (layout.sizedSegment) cuts.push_back(cluster->at);
+            cuts.push_back(cluster->at + 5);
+            for (const std::size_t i :
+                 {std::size_t{0}, cluster->blocks.size() / 2, cluster->blocks.size() - 1, cluster->wideBlock}) {
+                const auto [head, frameAt] = cluster->blocks[i];
+                cuts.push_back(head + 1);
+                if (!kind.pictures) cuts.insert(cuts.end(), {frameAt, frameAt + 1, frameAt + 40});
+            }
+        }
+        std::erase_if(cuts, [&](std::size_t cut) { return cut >= bytes.size(); });
+        const std::size_t room = std::max(slot, bytes.size() + next.size());
+        RawImage image((cuts.size() + 1) * room, Filler::random);
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            const std::size_t at = (i + 1) * room;
+            image.place(at, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cuts[i])))
+                .place(at + cuts[i], next);
+        }
+        const auto items = scan(image);
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            SCOPED_TRACE(kind.name + " cut at " + std::to_string(cuts[i]) + " of " + std::to_string(bytes.size()));
+            const std::size_t at = (i + 1) * room;
+            const auto* item = itemAt(items, at);
+            if (item == nullptr) {
+                ADD_FAILURE() << "nothing found";
+                continue;
+            }
+            EXPECT_NE(item->integrity, RescueIntegrity::excellent) << item->notes;
+            // Written live, the bytes of an element's head that the cut left may as well be the next file's.
+            const std::uint64_t end = item->byteOffset + static_cast<std::uint64_t>(item->byteLength);
+            if (layout.sizedSegment) {
+                EXPECT_EQ(end, at + cuts[i]) << item->notes;
+            } else {
+                EXPECT_LE(end, at + cuts[i]) << item->notes;
+                EXPECT_GE(end + 12, at + cuts[i]) << item->notes;
+            }
+            expectWhole(items, at + cuts[i], next);
         }
     }
 }

@@ -112,9 +112,9 @@ public:
     // all lead into.
     class ChainSteps {
     public:
-        ChainSteps(const MatroskaReader& reader, std::uint32_t parent, int level, std::int64_t end)
+        ChainSteps(const MatroskaReader& reader, std::uint32_t parent, int level, bool open, std::int64_t end)
             : reader_(reader),
-              detail_(std::uint64_t{parent} << 8 | static_cast<std::uint64_t>(level)),
+              detail_(std::uint64_t{parent} << 8 | (open ? 0x80U : 0U) | static_cast<std::uint64_t>(level)),
               end_(end),
               trail_(reader.walk_.reads.chains(), CarveChainMemo::Chain::matroska, detail_) {}
 
@@ -176,11 +176,12 @@ public:
     // as far as they reach. Where the chain stops at bytes that are no element, a void or checksum
     // element unchecked just before them is not the file's either (any byte after a file written
     // live may read as one), nor is a block naming no track of the recording (a cut block's ID
-    // followed by another file's bytes).
-    Chain vouch(std::int64_t from, std::int64_t end, int level, std::uint32_t parent) const {
+    // followed by another file's bytes). An open parent (a cluster of unknown size, written live)
+    // ends where an element of the segment's begins.
+    Chain vouch(std::int64_t from, std::int64_t end, int level, std::uint32_t parent, bool open = false) const {
         Place place;
         place.at = from;
-        ChainSteps steps(*this, parent, level, end);
+        ChainSteps steps(*this, parent, level, open, end);
         while (place.at < end) {
             steps.arrive(place);
             if (place.at >= end) break;
@@ -189,6 +190,22 @@ public:
             const auto element = this->element(at, end);
             // Behind a cluster's first block only blocks follow.
             const bool amongBlocks = parent == clusterID && last && isBlock(last->id);
+            if (open && element && element->id != voidID && mayHold(segmentID, element->id)) {
+                steps.stop(place, {});
+                return {at, at, true};
+            }
+            if (element && !element->size && element->id == clusterID && parent == segmentID &&
+                level < deepestLevel) {
+                const Chain blocks = vouch(element->contentAt, end, level + 1, clusterID, true);
+                if (!blocks.fits || blocks.reach >= end) {
+                    // None of it where no block chains: its size may be another file's first bytes.
+                    const std::int64_t vouched = blocks.vouched > element->contentAt ? blocks.vouched : at;
+                    return steps.stop(place, {vouched, blocks.reach, false});
+                }
+                place.step(Element{element->id, element->contentAt, blocks.reach - element->contentAt},
+                           blocks.vouched >= blocks.reach);
+                continue;
+            }
             if (!element || !element->size || !mayHold(parent, element->id) ||
                 (amongBlocks && !isBlock(element->id))) {
                 // A head the end cuts short is where the source (or the parent) ended.
@@ -210,7 +227,7 @@ public:
             // Its checksum fails where it was cut: what survived of it is the file's, up to the next file.
             if (checksum == false) {
                 return steps.stop(place,
-                                  {partVouched(*element, level), element->contentAt + *element->size, false});
+                                  {partVouched(*element, at, level), element->contentAt + *element->size, false});
             }
             place.step(*element, checksum.has_value());
         }
@@ -230,7 +247,7 @@ public:
             const auto content = cursor_.bytes(last->contentAt, size);
             if (content && std::ssize(*content) == size && isText(*content)) return {at, at, true};
         }
-        return {partVouched(*last, level), at, true};
+        return {partVouched(*last, place.lastAt, level), at, true};
     }
 
     // How far the elements up to `next` are vouched for, `element` (at `elementAt`) the last of them:
@@ -240,7 +257,7 @@ public:
                              std::int64_t next, int level) const {
         if (!element || checked) return next;
         if (!ownBlock(*element)) return elementAt;
-        return partVouched(*element, level);
+        return partVouched(*element, elementAt, level);
     }
 
     // A block's head: the track it names, where its frame begins, and whether the frame opens as a
@@ -276,15 +293,17 @@ public:
         return head && tracks_.holds(head->track);
     }
 
-    // How much of an element whose content nothing checks is vouched for: its content's start; in
-    // a cluster (cut, and overwritten past the cut) as far as its blocks chain; in a block, the
+    // How much of an element (at `at`) whose content nothing checks is vouched for: its content's
+    // start; in a cluster (cut, and overwritten past the cut) as far as its blocks chain, and none
+    // of it where none do (its size may be another file's first bytes); in a block, the
     // head up to its frame, and the frame's first byte too where the track's frames are pictures of
     // their own and one opens there: a file that begins right where such a frame does (a
     // motion-JPEG picture) is the block's own.
-    std::int64_t partVouched(const Element& element, int level) const {
+    std::int64_t partVouched(const Element& element, std::int64_t at, int level) const {
         const std::int64_t end = element.contentAt + *element.size;
         if (element.id == clusterID && level < deepestLevel) {
-            return vouch(element.contentAt, end, level + 1, clusterID).vouched;
+            const std::int64_t blocks = vouch(element.contentAt, end, level + 1, clusterID).vouched;
+            return blocks > element.contentAt ? blocks : at;
         }
         if (element.id != simpleBlockID && element.id != blockID) return element.contentAt;
         const auto head = blockHead(element);
