@@ -8,6 +8,8 @@
 #include "FileSystemLayouts.hpp"
 #include "HostPlatform/DiskUtility/FileSystemRecords.hpp"
 #include "HostPlatform/DiskUtility/RecordRegions.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/FailingMediumDevice.hpp"
 #include "Support/FormattedImage.hpp"
 #include "Support/TempDir.hpp"
 
@@ -124,6 +126,49 @@ TEST(FileSystemRecords, ARegionIsReadOnlyWhereItWasNotReadBefore) {
     const std::vector<DeviceByteRange> expected{{0, 100}, {100, 50}, {300, 100}, {150, 150}, {850, 50}};
     EXPECT_EQ(asked, expected);
     EXPECT_EQ(records.result().outcome, Outcome::allRead);
+}
+
+// A record longer than one read of the device gives (an exFAT folder's cluster of 32 MiB) and a region longer than
+// one read reaches (two FAT32 tables of 272 MiB each, clusters of 512 bytes on a volume of 34 GiB) are read to
+// their last byte on a failing loop device: their last sectors were never asked for, and a pass vouched for them.
+TEST(FileSystemRecords, ARecordIsReadToItsLastByteHoweverLong) {
+    testsupport::TempDir dir("drevon-records-long");
+    constexpr std::uint64_t kMiB = 1 << 20;
+    testsupport::FailingMediumDevice medium(dir.path(), 576 * kMiB);
+    if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+    const auto path = "/dev/" + medium.kernelName();
+    const auto device = host::recordDeviceAt(path);
+    struct Case {
+        std::string name;
+        DeviceByteRange range;
+        bool kept;  // its bytes are kept (a folder's cluster), else read through for a failure (a table)
+    };
+    const Case cases[] = {
+        {"a folder", {32 * kMiB, 32 * kMiB}, true},
+        {"the allocation tables", {kMiB, 544 * kMiB}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lastSector = c.range.offset + c.range.length - 512;
+        const auto read = [&](host::Records& records) {
+            ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", path}).exitCode, 0);
+            if (!c.kept) return records.readThrough({c.name, c.range});
+            const auto bytes = records.bytes(c.name, c.range);
+            if (bytes) {
+                EXPECT_EQ(bytes->size(), c.range.length);
+            }
+        };
+        medium.injectFaults({{lastSector, 512}});
+        host::Records failing(device);
+        read(failing);
+        EXPECT_EQ(failing.result().failedRead,
+                  fmt::format("reading {} failed at byte {}: Input/output error", c.name, lastSector));
+        // One byte past it, the record reads whole.
+        medium.injectFaults({{lastSector + 512, 512}});
+        host::Records whole(device);
+        read(whole);
+        EXPECT_EQ(whole.result().outcome, Outcome::allRead) << whole.result().failedRead;
+    }
 }
 
 // fsck.exfat names no place where a folder failed to read: the folders below the root are read when asked for.
