@@ -52,6 +52,12 @@ TEST(FileSystemRecords, EachRecordTheBootSectorNamesIsReadAgain) {
     // its second and last.
     const auto metaGroups = testsupport::formattedImage(
         dir / "meta.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-O", "meta_bg,^resize_inode", "-b", "1024", "-g", "1024"}, 32);
+    // Blocks of 4 KiB and 256 groups in two meta groups, their descriptors of 64 bytes.
+    const auto wideMeta = testsupport::formattedImage(
+        dir / "wide-meta.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-O", "meta_bg,^resize_inode,64bit", "-b", "4096", "-g", "256"}, 256);
+    const auto wideMetaBlock = [&](std::uint64_t group, const std::string& record) {
+        return sample::ByteRange{sample::extGroupPlace(wideMeta, group, record).value_or(0) * 4096 + 3584, 512};
+    };
     const auto metaBlock = [&](std::uint64_t group, const std::string& record) {
         return sample::ByteRange{sample::extGroupPlace(metaGroups, group, record).value_or(0) * 1024, 1024};
     };
@@ -91,6 +97,13 @@ TEST(FileSystemRecords, EachRecordTheBootSectorNamesIsReadAgain) {
         // Named by a descriptor of the second meta group.
         {"ext4 meta groups, group 20's block bitmap", metaGroups, "ext4", metaBlock(20, "Block bitmap"),
          "the block bitmaps"},
+        {"ext4 wide meta groups, whole", wideMeta, "ext4", std::nullopt, ""},
+        {"ext4 wide meta groups, a backup superblock", wideMeta, "ext4", wideMetaBlock(243, "Backup superblock"),
+         "the backup superblock of group 243"},
+        {"ext4 wide meta groups, the second's descriptors", wideMeta, "ext4", wideMetaBlock(64, "Group descriptor"),
+         "the group descriptors of group 64"},
+        {"ext4 wide meta groups, the last's backup in its last group", wideMeta, "ext4",
+         wideMetaBlock(255, "Group descriptor"), "the backup group descriptors of group 255"},
     };
     for (const auto& [name, range] : sample::exfatRecords(exfat)) {
         cases.push_back({"exFAT, its " + name, exfat, "exfat", range, "the " + name});
