@@ -8,6 +8,8 @@
 #include "FileSystemLayouts.hpp"
 #include "HostPlatform/DiskUtility/FileSystemRecords.hpp"
 #include "HostPlatform/DiskUtility/RecordRegions.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/FailingMediumDevice.hpp"
 #include "Support/FormattedImage.hpp"
 #include "Support/TempDir.hpp"
 
@@ -50,6 +52,12 @@ TEST(FileSystemRecords, EachRecordTheBootSectorNamesIsReadAgain) {
     // its second and last.
     const auto metaGroups = testsupport::formattedImage(
         dir / "meta.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-O", "meta_bg,^resize_inode", "-b", "1024", "-g", "1024"}, 32);
+    // Blocks of 4 KiB and 256 groups in two meta groups, their descriptors of 64 bytes.
+    const auto wideMeta = testsupport::formattedImage(
+        dir / "wide-meta.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-O", "meta_bg,^resize_inode,64bit", "-b", "4096", "-g", "256"}, 256);
+    const auto wideMetaBlock = [&](std::uint64_t group, const std::string& record) {
+        return sample::ByteRange{sample::extGroupPlace(wideMeta, group, record).value_or(0) * 4096 + 3584, 512};
+    };
     const auto metaBlock = [&](std::uint64_t group, const std::string& record) {
         return sample::ByteRange{sample::extGroupPlace(metaGroups, group, record).value_or(0) * 1024, 1024};
     };
@@ -89,6 +97,13 @@ TEST(FileSystemRecords, EachRecordTheBootSectorNamesIsReadAgain) {
         // Named by a descriptor of the second meta group.
         {"ext4 meta groups, group 20's block bitmap", metaGroups, "ext4", metaBlock(20, "Block bitmap"),
          "the block bitmaps"},
+        {"ext4 wide meta groups, whole", wideMeta, "ext4", std::nullopt, ""},
+        {"ext4 wide meta groups, a backup superblock", wideMeta, "ext4", wideMetaBlock(243, "Backup superblock"),
+         "the backup superblock of group 243"},
+        {"ext4 wide meta groups, the second's descriptors", wideMeta, "ext4", wideMetaBlock(64, "Group descriptor"),
+         "the group descriptors of group 64"},
+        {"ext4 wide meta groups, the last's backup in its last group", wideMeta, "ext4",
+         wideMetaBlock(255, "Group descriptor"), "the backup group descriptors of group 255"},
     };
     for (const auto& [name, range] : sample::exfatRecords(exfat)) {
         cases.push_back({"exFAT, its " + name, exfat, "exfat", range, "the " + name});
@@ -124,6 +139,49 @@ TEST(FileSystemRecords, ARegionIsReadOnlyWhereItWasNotReadBefore) {
     const std::vector<DeviceByteRange> expected{{0, 100}, {100, 50}, {300, 100}, {150, 150}, {850, 50}};
     EXPECT_EQ(asked, expected);
     EXPECT_EQ(records.result().outcome, Outcome::allRead);
+}
+
+// A record longer than one read of the device gives (an exFAT folder's cluster of 32 MiB) and a region longer than
+// one read reaches (two FAT32 tables of 272 MiB each, clusters of 512 bytes on a volume of 34 GiB) are read to
+// their last byte on a failing loop device: their last sectors were never asked for, and a pass vouched for them.
+TEST(FileSystemRecords, ARecordIsReadToItsLastByteHoweverLong) {
+    testsupport::TempDir dir("drevon-records-long");
+    constexpr std::uint64_t kMiB = 1 << 20;
+    testsupport::FailingMediumDevice medium(dir.path(), 576 * kMiB);
+    if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+    const auto path = "/dev/" + medium.kernelName();
+    const auto device = host::recordDeviceAt(path);
+    struct Case {
+        std::string name;
+        DeviceByteRange range;
+        bool kept;  // its bytes are kept (a folder's cluster), else read through for a failure (a table)
+    };
+    const Case cases[] = {
+        {"a folder", {32 * kMiB, 32 * kMiB}, true},
+        {"the allocation tables", {kMiB, 544 * kMiB}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lastSector = c.range.offset + c.range.length - 512;
+        const auto read = [&](host::Records& records) {
+            ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", path}).exitCode, 0);
+            if (!c.kept) return records.readThrough({c.name, c.range});
+            const auto bytes = records.bytes(c.name, c.range);
+            if (bytes) {
+                EXPECT_EQ(bytes->size(), c.range.length);
+            }
+        };
+        medium.injectFaults({{lastSector, 512}});
+        host::Records failing(device);
+        read(failing);
+        EXPECT_EQ(failing.result().failedRead,
+                  fmt::format("reading {} failed at byte {}: Input/output error", c.name, lastSector));
+        // One byte past it, the record reads whole.
+        medium.injectFaults({{lastSector + 512, 512}});
+        host::Records whole(device);
+        read(whole);
+        EXPECT_EQ(whole.result().outcome, Outcome::allRead) << whole.result().failedRead;
+    }
 }
 
 // fsck.exfat names no place where a folder failed to read: the folders below the root are read when asked for.

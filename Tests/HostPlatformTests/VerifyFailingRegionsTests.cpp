@@ -136,6 +136,12 @@ std::vector<Case> exfatCases(const fs::path& dir) {
         cases.push_back({"exFAT subfolder's last sector (" + std::string(name) + ")", withFolder, "CARD", lastSector,
                          512, failsAt(lastSector)});
     }
+    // Clusters of 32 MiB, the largest: a folder's cluster is longer than one read of the device gives.
+    const auto large = formattedImage(dir / "card-32m.img", "/usr/sbin/mkfs.exfat", {"-c", "32M", "-L", "CARD"}, 1024);
+    const auto folder = sample::exfatWithFolder(large, dir / "card-32m-folder.img");
+    const auto lastSector = folder.first + folder.second - 512;
+    cases.push_back({"exFAT subfolder's last sector (clusters of 32 MiB)", dir / "card-32m-folder.img", "CARD",
+                     lastSector, 512, failsAt(lastSector)});
     return cases;
 }
 

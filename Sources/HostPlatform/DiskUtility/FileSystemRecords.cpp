@@ -8,13 +8,6 @@
 #include "HostPlatform/FileDescriptor.hpp"
 
 namespace host {
-namespace {
-
-// A region is read this far: the tables of a volume of several terabytes.
-constexpr std::uint64_t kLongestRegion = 512ULL << 20;
-
-}  // namespace
-
 RecordDevice recordDeviceAt(const std::string& path) {
     const FileDescriptor device(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     const auto end = device.isOpen() ? ::lseek(device.get(), 0, SEEK_END) : -1;
@@ -24,7 +17,8 @@ RecordDevice recordDeviceAt(const std::string& path) {
                 if (!FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)).isOpen()) {
                     return std::nullopt;
                 }
-                return firstFailedRead(path, range, kLongestRegion);
+                // Read to its end: the region is the volume's own (two FAT32 tables may take more than 1 GiB).
+                return firstFailedRead(path, range, range.length);
             }};
 }
 

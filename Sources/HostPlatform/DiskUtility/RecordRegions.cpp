@@ -29,17 +29,22 @@ DeviceByteRange Records::onVolume(DeviceByteRange range) const {
 
 std::optional<std::string> Records::bytes(const std::string& name, DeviceByteRange range) {
     range = onVolume(range);
-    if (range.length == 0) return std::string();
-    const auto read = device_.bytesOf(range);
-    if (!read) {
-        located_ = false;
-        return std::nullopt;
+    // The device gives a few MiB a read: a longer record (an exFAT cluster of 32 MiB) is read on to its end.
+    std::string kept;
+    while (kept.size() < range.length) {
+        const auto read = device_.bytesOf({range.offset + kept.size(), range.length - kept.size()});
+        if (!read) {
+            located_ = false;
+            return std::nullopt;
+        }
+        if (read->failure) {
+            fail(name, *read->failure);
+            return std::nullopt;
+        }
+        if (read->bytes.empty()) break;  // the device ends before the volume does
+        kept += read->bytes;
     }
-    if (read->failure) {
-        fail(name, *read->failure);
-        return std::nullopt;
-    }
-    return read->bytes;
+    return kept;
 }
 
 void Records::readThrough(const Region& region) {
