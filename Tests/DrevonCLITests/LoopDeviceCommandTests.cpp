@@ -17,6 +17,7 @@
 #include "Support/FormattedImage.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/MountedVolume.hpp"
+#include "Support/ProbedListing.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -446,6 +447,27 @@ TEST(LoopDeviceCommands, AnImageMadeAnewIsListedAsItsFileNowHoldsIt) {
         const auto line = listedLineOf(node);
         EXPECT_NE(line.find(std::string("\"") + remake.label + "\""), std::string::npos) << line;
         EXPECT_EQ(line.find("FASTA"), std::string::npos) << line;
+    }
+}
+
+// An image whose volume is mounted and being written: its file's times move with every write that reaches it, and
+// the listing after each write still names its file system as it was made, not as a disk not yet probed.
+TEST(LoopDeviceCommands, AMountedImageBeingWrittenKeepsItsLabel) {
+    testsupport::TempDir dir("drevon-written-mounted");
+    const auto image = formattedImage(dir / "diary.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "DIARY"});
+    testsupport::AttachedImage attached(image, testsupport::AttachedImage::Access::writable);
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto node = attached.kernelName();
+    const auto first = testsupport::probedLine("/dev/" + node + " ", node, "\"DIARY\"");
+    ASSERT_NE(first.find("\"DIARY\""), std::string::npos) << first;
+    Mount mounted("/dev/" + node, dir / "mnt");
+    ASSERT_EQ(mounted.failure(), "");
+    for (int write = 0; write < 3; ++write) {
+        SCOPED_TRACE(write);
+        std::ofstream(mounted.path() / ("page" + std::to_string(write) + ".txt")) << "written through the device";
+        ::sync();
+        const auto line = listedLineOf(node);
+        EXPECT_NE(line.find("\"DIARY\""), std::string::npos) << line;
     }
 }
 

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "HostPlatform/BuildPaths.hpp"
@@ -118,6 +124,52 @@ TEST(ProbeWaits, ASlowDisksProbeIsWaitedForOnceByProgramsInARow) {
         EXPECT_EQ(info.waiters.size(), 0u) << "look " << look;
     }
     EXPECT_EQ(host::rootProbeOf(host::LinuxRoot{}, attach), probe) << "the probe ended meanwhile";
+}
+
+// A disk image listed before whose file's times then moved (touched back to an old time: no write of its content)
+// on a medium that now holds every read: the listing does not read the disk itself to tell what changed. It ends
+// while the medium still holds the read of the disk's new probe, and lists nothing it did not read as the disk's.
+TEST(ProbeWaits, AListingIsNotHeldByAnImageWhoseFileMovedOnAMediumHoldingItsReads) {
+    testsupport::TempDir dir("drevon-moved-held");
+    const auto image = testsupport::ext4Image(dir.path(), "movedheld", 8);
+    testsupport::FailingMediumDevice device(dir.path(), 8 << 20, std::chrono::milliseconds(0), image);
+    if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
+    const auto node = "/dev/" + device.kernelName() + " ";
+    const auto first = testsupport::probedLine(node, device.kernelName(), "\"movedheld\"");
+    ASSERT_NE(first.find("\"movedheld\""), std::string::npos) << first;
+    testsupport::waitForProbeToEnd(device.kernelName());
+
+    device.holdReads({{0, 8 << 20}});
+    const auto readsBefore = device.medium().reads().size();
+    const auto timesOf = [&] {
+        struct stat status {};
+        EXPECT_EQ(::stat(device.medium().file().c_str(), &status), 0);
+        return std::tuple(status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_ctim.tv_sec, status.st_ctim.tv_nsec);
+    };
+    const auto timesBefore = timesOf();
+    const timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, image.c_str(), old, 0), 0);
+    // The medium's file system keeps its attributes a moment.
+    for (int wait = 0; wait < 200 && timesOf() == timesBefore; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(timesOf(), timesBefore);
+
+    testsupport::RunningProgram listing(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil", {"list"});
+    for (int wait = 0; wait < 600 && !listing.hasEnded(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const bool ended = listing.hasEnded();
+    const bool readHeld = device.medium().reads().size() > readsBefore;
+    device.injectFaults({});
+    const auto run = listing.finish();
+    EXPECT_TRUE(ended) << "the listing waited for a read the medium holds";
+    EXPECT_TRUE(readHeld) << "no read of the disk reached the medium";
+    const auto at = run.standardOutput.find(node);
+    ASSERT_NE(at, std::string::npos) << run.standardOutput;
+    const auto line = run.standardOutput.substr(at, run.standardOutput.find('\n', at) - at);
+    EXPECT_EQ(line.find("movedheld"), std::string::npos) << line;
+    testsupport::waitForProbeToEnd(device.kernelName());
 }
 
 }  // namespace

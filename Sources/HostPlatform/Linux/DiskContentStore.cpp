@@ -85,28 +85,16 @@ bool writtenSince(const std::map<std::string, std::int64_t>& probed, const std::
     });
 }
 
-// Whether a look at the disk now finds what the probe `kept` found: the same table and entries, the same file
-// systems with the same labels and identities. The look reads what a probe reads, within bounds that end it at the
-// first read that fails or crawls; a look that did not read it all finds nothing the same (nor does one of a disk
-// this user cannot open), and neither does a probe kept incomplete.
-bool findsWhatWasKept(const LinuxRoot& root, const BlockDevice& disk, const ProbedDisk& kept) {
-    if (!kept.complete || !kept.unreached.empty()) return false;
-    const auto now = probeDiskContent(root, disk, ProbeReadBounds{.slowReads = 1, .time = std::chrono::seconds(2)});
-    return now.complete && !now.devices.empty() && now.devices == kept.content;
-}
-
-// Whether the file of the disk image `disk` is another, or changed, since the probe `kept`: another file, another
-// size, or times that moved where a look at the disk no longer finds what the probe found. Where the probe kept no
-// state of the file (a program that could not look at it, or one built before), a change after the probe began
-// tells. A file that cannot be looked at now brings no news.
-bool imageFileChangedSince(const LinuxRoot& root, const BlockDevice& disk, const ProbedDisk& kept,
-                           const std::optional<ImageFileState>& now) {
+// Whether the file of the disk image is another, or changed, since the probe `kept`: another file, another size, or
+// times that moved. Which write moved them (another file system made on the file, or its volume written through the
+// device) only a read of the disk tells, and a listing reads no disk itself: a medium that holds or crawls its reads
+// would hold the listing with it. The disk is probed anew, by a probe waited for within its bounds, which finds the
+// same where only the volume was written. Where the probe kept no state of the file (a program that could not look
+// at it, or one built before), a change after the probe began tells. A file that cannot be looked at now brings no
+// news.
+bool imageFileChangedSince(const ProbedDisk& kept, const std::optional<ImageFileState>& now) {
     if (!now) return false;
-    if (const auto& then = kept.imageFile) {
-        if (then->device != now->device || then->inode != now->inode || then->sizeBytes != now->sizeBytes) return true;
-        if (then->modifiedNs == now->modifiedNs && then->changedNs == now->changedNs) return false;
-        return !findsWhatWasKept(root, disk, kept);
-    }
+    if (const auto& then = kept.imageFile) return *then != *now;
     if (!kept.probedAt) return false;
     const auto began = std::chrono::duration_cast<std::chrono::nanoseconds>(kept.probedAt->time_since_epoch());
     return std::max(now->modifiedNs, now->changedNs) > began.count();
@@ -114,13 +102,12 @@ bool imageFileChangedSince(const LinuxRoot& root, const BlockDevice& disk, const
 
 bool sameDisk(const ProbedDisk& kept, const DiskIdentity& identity) { return kept.identity() == identity; }
 
-const ProbedDisk* findKept(const LinuxRoot& root, const std::vector<ProbedDisk>& kept, const BlockDevice& disk,
-                           const WritesSeen& seen) {
+const ProbedDisk* findKept(const std::vector<ProbedDisk>& kept, const BlockDevice& disk, const WritesSeen& seen) {
     const auto identity = diskIdentityOf(disk);
     const auto layout = layoutOf(disk);
     for (const auto& entry : kept) {
         if (sameDisk(entry, identity) && entry.layout == layout && !writtenSince(entry.nodesWritten, seen.nodes) &&
-            !imageFileChangedSince(root, disk, entry, seen.imageFile)) {
+            !imageFileChangedSince(entry, seen.imageFile)) {
             return &entry;
         }
     }
@@ -442,12 +429,12 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         auto& probing = pending[i];
         // Looked at before the probe: a write while it reads is news to the next listing.
         auto seen = writesSeenAt(root, disk);
-        if (const auto* kept = findKept(root, stored.disks, disk, seen)) {
+        if (const auto* kept = findKept(stored.disks, disk, seen)) {
             contents[i] = contentFrom(*kept);
             // A probe that stopped before the end is gone on with.
             if (kept->unreached.empty()) continue;
             probing.earlier = probedContentOf(*kept);
-        } else if (const auto* sharedKept = shared ? findKept(root, shared->disks, disk, seen) : nullptr) {
+        } else if (const auto* sharedKept = shared ? findKept(shared->disks, disk, seen) : nullptr) {
             // Root's next listing goes on with a probe of root's that stopped before the end.
             contents[i] = contentFrom(*sharedKept);
             if (sharedKept->unreached.empty() || !(probing.rootProbe = rootProbeOf(root, DiskAttach::of(disk)))) {
@@ -479,7 +466,7 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
             claim = std::move(attempt.claim);
             // A probe that ended since the store was read leaves nothing to do.
             const auto current = readStore(*own, session);
-            if (const auto* justKept = findKept(root, current.disks, disk, seen)) {
+            if (const auto* justKept = findKept(current.disks, disk, seen)) {
                 contents[i] = contentFrom(*justKept);
                 if (justKept->unreached.empty()) continue;
                 probing.earlier = probedContentOf(*justKept);
@@ -512,7 +499,7 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         if (!wait_.waitsFor(disk)) continue;
         // What a probe that ended kept, if anything; a probe that kept nothing could not open the disk (or gave way).
         const auto keptIn = [&](const std::optional<ProbedDisks>& store) {
-            const auto* kept = store ? findKept(root, store->disks, disk, writesSeenAt(root, disk)) : nullptr;
+            const auto* kept = store ? findKept(store->disks, disk, writesSeenAt(root, disk)) : nullptr;
             if (kept != nullptr) contents[i] = contentFrom(*kept);
             return kept != nullptr;
         };
@@ -555,7 +542,7 @@ void DiskContentStore::probeAndKeep(const LinuxRoot& root, const DiskAttach& att
     // A probe that stopped before the end is gone on with; a finished one leaves nothing to do.
     std::optional<ProbedContent> earlier;
     const auto stored = readStore(*own, session);
-    if (const auto* kept = findKept(root, stored.disks, disk, seen)) {
+    if (const auto* kept = findKept(stored.disks, disk, seen)) {
         if (kept->unreached.empty()) return;
         earlier = probedContentOf(*kept);
     }
@@ -582,7 +569,7 @@ void DiskContentStore::keepUnreadable(const LinuxRoot& root, const DiskAttach& a
     const auto session = readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
     auto seen = writesSeenAt(root, *disk);
     const auto stored = readStore(*own, session);
-    if (findKept(root, stored.disks, *disk, seen) != nullptr) return;
+    if (findKept(stored.disks, *disk, seen) != nullptr) return;
     keepProbed(*own, session,
                 probedDiskOf(*disk, std::move(seen), nothingRead(*disk), std::chrono::system_clock::now()));
 }

@@ -3,8 +3,8 @@
 // probed once per attach and again only when the kernel changes it (its size or its partitions; a new
 // medium or a new attach gives it a new sequence number) or records a write through one of its nodes
 // (mkfs, wipefs, a partitioning tool: content rewritten in place), or the file of a disk image changed (another
-// file put in its place, another size, or a write after which a look at the disk finds other content: another file
-// system made on the file itself, not its volume's own writes). Listing the disks is then no reason to read them:
+// file put in its place, another size, or a write to it: another file system made on the file itself, or its volume's
+// own writes, after which the probe finds the same). Listing the disks is then no reason to read them:
 // on a failing disk every read of a bad
 // sector costs seconds of error recovery and leaves I/O errors in the kernel's log that would be counted
 // against the disk.
@@ -39,9 +39,9 @@ namespace host {
 // A disk image's file as it stood: which file it is (its file system's device and its inode), its size, and the
 // last change of its data and of its inode, in nanoseconds since the epoch. A write moves both times, and no program
 // sets the inode's back. Times that moved tell a write, not what it changed: the file may have been made anew beside
-// the device (another file system made on the file), or its volume written through the device, or both. A look at
-// the disk tells which: whether it finds what the probe found (the device's write count tells nothing: the kernel
-// keeps it across detach and attach, and a volume written and a file made anew move it alike).
+// the device (another file system made on the file), or its volume written through the device, or both; the disk is
+// probed anew to tell (the device's write count tells nothing: the kernel keeps it across detach and attach, and a
+// volume written and a file made anew move it alike).
 struct ImageFileState {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;

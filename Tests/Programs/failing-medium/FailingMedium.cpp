@@ -84,6 +84,12 @@ int getAttributes(const char* path, struct stat* status, fuse_file_info*) {
     status->st_mode = S_IFREG | (writable ? 0644 : 0444);
     status->st_nlink = 1;
     status->st_size = static_cast<off_t>(mediumSize);
+    // The medium's times are its image file's: a write to that file (or a touch) moves them, as on a real medium.
+    struct stat imageStatus {};
+    if (image >= 0 && ::fstat(image, &imageStatus) == 0) {
+        status->st_mtim = imageStatus.st_mtim;
+        status->st_ctim = imageStatus.st_ctim;
+    }
     return 0;
 }
 
