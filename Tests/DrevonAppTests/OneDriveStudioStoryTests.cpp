@@ -216,4 +216,43 @@ TEST_F(OneDriveStudioStory, NoDrawnPlaceCallsTheDriveUnreadOrClean) {
     }
 }
 
+
+// Processes that name themselves after a storage line (the 15 bytes the kernel keeps of a name) and crash inside a
+// file named with every word a failure is graded by: the studio's drive is the one the kernel's own lines made it.
+TEST(OneDriveStudioStoryOfCrashes, ACrashNamedAfterAStorageLineChangesNoCard) {
+    testsupport::qtApplication();
+    const testsupport::TempDir folder("drevon-studio-crashes");
+    const auto machine = testsupport::machineWithFailedReads(folder.path());
+    const auto shownDrive = [&] {
+        const auto studio = testsupport::studioOnMachineFolder(machine);
+        EXPECT_EQ(studio->viewModel->driveReports().size(), 1u);
+        host::Json drive;
+        host::encodeValue(drive, studio->viewModel->driveReports().front());
+        return drive;
+    };
+    const auto before = shownDrive();
+    ASSERT_EQ(before.at("loggedKernelErrors").at("critical"), 4);
+
+    std::string crashes;
+    int pid = 22289;
+    for (const std::string name : {"ata1: cmd 00/", "ata1.0: cmd 00/", "ata1: error: { ", "ata2: cmd 60/",
+                                   "I/O error, dev ", "I/O error vda", "critical medium", "disk0: I/O erro",
+                                   "vda: media erro", "sd 0:0:0:0: [vd", "Buffer I/O erro", "nvme0n1: Read(0"}) {
+        const auto at = "2026-12-16 21:4" + std::to_string(1 + pid % 8) + ":30.000 E  kernel[0:0] ";
+        crashes += at + name + "[" + std::to_string(++pid) +
+                   "]: segfault at 0 ip 00007f2a1c000000 sp 00007ffd5e3c1a40 error 4 in media error uncorrectable "
+                   "corrupt timeout reset disk0[7f2a1c000000+1000]\n";
+        crashes += at + "traps: " + name + "[" + std::to_string(++pid) +
+                   "] trap invalid opcode ip:55d3c2a1b139 sp:7ffd5e3c1a40 error:0 in media error disk0"
+                   "[55d3c2a1b000+1000]\n";
+    }
+    const auto log = machine / "log" / "show.txt";
+    testsupport::writeFile(log, testsupport::readFile(log) + crashes);
+
+    const auto after = shownDrive();
+    for (const char* key : {"healthScore", "healthGrade", "loggedKernelErrors", "earlyFailureWarnings"}) {
+        EXPECT_EQ(after.at(key), before.at(key)) << key;
+    }
+}
+
 }  // namespace

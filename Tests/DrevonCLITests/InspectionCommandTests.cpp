@@ -90,7 +90,24 @@ TEST(InspectionCommands, PanicsListsTheRecentStorageReports) {
     ASSERT_FALSE(events.empty());
     for (const auto& event : events) EXPECT_TRUE(event.at("occurredAt").get<std::string>().ends_with("Z"));
 
-    const auto week = drevonOn(kMacBookAir, {"panics", "--days", "7"});
+    // A machine with no report folder at all has nothing to read: that is no clean week.
+    const auto unread = drevonOn(kMacBookAir, {"panics", "--days", "7"});
+    EXPECT_EQ(unread.exitCode, 1);
+    EXPECT_EQ(testsupport::linesOf(unread.standardOutput).front(),
+              "Drevon Storage Kernel Panic Forensics (last 7 days): not checked (nothing could be read)");
+    EXPECT_EQ(testsupport::linesOf(unread.standardOutput).back(), "  ⚠ No panic report folder was found.");
+
+    // The same machine with its report folders there and empty: a clean week.
+    const testsupport::TempDir folder("drevon-panics-empty");
+    const auto machine = folder / "machine";
+    std::filesystem::copy(testsupport::machineFolder(kMacBookAir), machine, std::filesystem::copy_options::recursive);
+    for (const char* reports : {"system", "user"}) {
+        std::filesystem::create_directories(machine / "DiagnosticReports" / reports);
+    }
+    testsupport::ProgramOptions options;
+    options.machine = machine;
+    const auto week = testsupport::drevon({"panics", "--days", "7"}, options);
+    EXPECT_EQ(week.exitCode, 0);
     EXPECT_EQ(testsupport::linesOf(week.standardOutput).front(),
               "Drevon Storage Kernel Panic Forensics (last 7 days): 0 report(s)");
     EXPECT_EQ(testsupport::linesOf(week.standardOutput).back(),

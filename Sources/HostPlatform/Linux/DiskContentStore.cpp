@@ -1,11 +1,16 @@
 #include "HostPlatform/Linux/DiskContentStore.hpp"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <fmt/format.h>
 #include <memory>
@@ -23,6 +28,7 @@
 #include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
 #include "HostPlatform/Linux/DetachedProbe.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
+#include "HostPlatform/Linux/MountInfo.hpp"
 #include "HostPlatform/Linux/ProbeEndWait.hpp"
 #include "HostPlatform/Linux/RootProbeProcess.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
@@ -51,10 +57,56 @@ std::int64_t nanoseconds(const struct timespec& time) {
 // Partitions the kernel made have nodes of their own; those it did not are written through the disk's.
 // A disk image's file may be rewritten without its node (another file system made on the file itself): the file
 // itself tells, which no kernel name can.
+// A volume of the disk mounted read-write: its writes move the image file's times, while the kernel holds its file
+// system. What the kernel tells of it (type, label) it tells from the mounted file system, reading no device.
+struct MountedVolume {
+    std::string fileSystemType;
+    std::optional<std::string> label;
+};
+
 struct WritesSeen {
     std::map<std::string, std::int64_t> nodes;
     std::optional<ImageFileState> imageFile;
+    std::map<std::string, MountedVolume> mountedWritable;  // by kernel name
 };
+
+// The label of the file system mounted at `mountPoint`, as the kernel holds it; none where the file system or this
+// account cannot tell it.
+std::optional<std::string> mountedLabel(const LinuxRoot& root, const std::string& mountPoint) {
+    if (!mountPoint.starts_with('/')) return std::nullopt;
+    const int folder = ::open((root / mountPoint.substr(1)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (folder < 0) return std::nullopt;
+    std::array<char, FSLABEL_MAX> label{};
+    const bool told = ::ioctl(folder, FS_IOC_GETFSLABEL, label.data()) == 0;
+    ::close(folder);
+    if (!told) return std::nullopt;
+    return std::string(label.data(), ::strnlen(label.data(), label.size()));
+}
+
+std::map<std::string, MountedVolume> mountedWritableVolumes(const LinuxRoot& root, const BlockDevice& disk) {
+    std::map<std::string, std::string> names{{disk.deviceNumber, disk.kernelName}};
+    for (const auto& part : disk.partitions) names[part.deviceNumber] = part.kernelName;
+    std::map<std::string, MountedVolume> mounted;
+    for (const auto& mount : readMountInfo(root)) {
+        const auto name = names.find(mount.deviceNumber);
+        if (name == names.end() || mount.isFileSystemReadOnly()) continue;
+        mounted[name->second] = {mount.fileSystemType, mountedLabel(root, mount.mountPoint)};
+    }
+    return mounted;
+}
+
+// Whether every volume of the disk mounted read-write is, by the kernel's own word, the file system the probe `kept`
+// found there (its type and label): its writes, not another file system, moved the image file's times.
+bool kernelHoldsWhatWasKept(const ProbedDisk& kept, const std::map<std::string, MountedVolume>& mounted) {
+    if (mounted.empty()) return false;
+    return std::all_of(mounted.begin(), mounted.end(), [&](const auto& volume) {
+        const auto& [name, now] = volume;
+        return now.label && std::any_of(kept.content.begin(), kept.content.end(), [&](const LsblkDevice& device) {
+                   return device.kernelName == name && device.fileSystemType == now.fileSystemType &&
+                          device.label == *now.label;
+               });
+    });
+}
 
 std::optional<ImageFileState> imageFileStateOf(const LinuxRoot& root, const BlockDevice& disk) {
     struct stat info {};
@@ -75,6 +127,7 @@ WritesSeen writesSeenAt(const LinuxRoot& root, const BlockDevice& disk) {
     look(disk.kernelName);
     for (const auto& part : disk.partitions) look(part.kernelName);
     seen.imageFile = imageFileStateOf(root, disk);
+    if (seen.imageFile) seen.mountedWritable = mountedWritableVolumes(root, disk);
     return seen;
 }
 
@@ -89,12 +142,16 @@ bool writtenSince(const std::map<std::string, std::int64_t>& probed, const std::
 // times that moved. Which write moved them (another file system made on the file, or its volume written through the
 // device) only a read of the disk tells, and a listing reads no disk itself: a medium that holds or crawls its reads
 // would hold the listing with it. The disk is probed anew, by a probe waited for within its bounds, which finds the
-// same where only the volume was written. Where the probe kept no state of the file (a program that could not look
-// at it, or one built before), a change after the probe began tells. A file that cannot be looked at now brings no
-// news.
-bool imageFileChangedSince(const ProbedDisk& kept, const std::optional<ImageFileState>& now) {
+// same where only the volume was written. While the volume stays mounted read-write, the kernel's word on its file
+// system stands for that read. Where the probe kept no state of the file (a program that could not look at it, or
+// one built before), a change after the probe began tells. A file that cannot be looked at now brings no news.
+bool imageFileChangedSince(const ProbedDisk& kept, const WritesSeen& seen) {
+    const auto& now = seen.imageFile;
     if (!now) return false;
-    if (const auto& then = kept.imageFile) return *then != *now;
+    if (const auto& then = kept.imageFile) {
+        if (then->device != now->device || then->inode != now->inode || then->sizeBytes != now->sizeBytes) return true;
+        return *then != *now && !kernelHoldsWhatWasKept(kept, seen.mountedWritable);
+    }
     if (!kept.probedAt) return false;
     const auto began = std::chrono::duration_cast<std::chrono::nanoseconds>(kept.probedAt->time_since_epoch());
     return std::max(now->modifiedNs, now->changedNs) > began.count();
@@ -107,7 +164,7 @@ const ProbedDisk* findKept(const std::vector<ProbedDisk>& kept, const BlockDevic
     const auto layout = layoutOf(disk);
     for (const auto& entry : kept) {
         if (sameDisk(entry, identity) && entry.layout == layout && !writtenSince(entry.nodesWritten, seen.nodes) &&
-            !imageFileChangedSince(entry, seen.imageFile)) {
+            !imageFileChangedSince(entry, seen)) {
             return &entry;
         }
     }
