@@ -16,16 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "DrevonApp/App/DrevonMainMenu.hpp"
-#include "DrevonApp/App/TrayPresence.hpp"
 #include "DrevonApp/Controllers/MenuBarStatusItemController.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 #include "DrevonApp/Views/AuditCardPresentation.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "StudioSupport/ShownStudio.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
 #include "UISupport/PaintedTexts.hpp"
 #include "UISupport/QtTestApplication.hpp"
-#include "VyraKit/Design/VyraAppMenuController.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
 
 namespace {
@@ -34,11 +32,6 @@ using namespace drevon;
 using namespace drevon::app;
 using testsupport::WidgetDrawing;
 using vyra::VyraLanguage;
-
-class PresentTray final : public TrayPresence {
-public:
-    PresentTray() : TrayPresence(true) {}
-};
 
 bool isTurkish(VyraLanguage language) { return language == VyraLanguage::tr; }
 
@@ -94,23 +87,17 @@ protected:
         auto& viewModel = *studio_->viewModel;
         for (const auto tab : allCases(host::Tag<DrevonTab>{})) {
             viewModel.setActiveTab(tab);
-            settle();
+            testsupport::settleStudio();
             check(std::string(rawValue(tab)), testsupport::widgetDrawings(window));
         }
         tray.togglePopover();
-        settle();
+        testsupport::settleStudio();
         ASSERT_NE(tray.popoverView(), nullptr);
         check("menu-bar popover", testsupport::widgetDrawings(*tray.popoverView()));
         tray.togglePopover();
-        settle();
+        testsupport::settleStudio();
     }
 
-    static void settle() {
-        for (int pass = 0; pass < 3; ++pass) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QApplication::processEvents();
-        }
-    }
 
     std::unique_ptr<testsupport::SimulatedStudio> studio_;
     DriveDiagnosticReport drive_;
@@ -118,12 +105,9 @@ protected:
 
 TEST_F(NothingReadStudioWindow, EveryShownScoreFigureOrGradeSaysItIsTheEstimate) {
     auto& viewModel = *studio_->viewModel;
-    vyra::VyraAppMenuController menu(drevonMainMenu(viewModel, [] {}));
-    RedidIvuzuvWindowController window(viewModel, &menu);
-    window.show();
-    window.window()->resize(1260, 800);
-    MenuBarSmartController tray(viewModel, [] {}, std::make_unique<PresentTray>());
-    settle();
+    testsupport::ShownStudio shown(viewModel);
+    auto& window = shown.window;
+    auto& tray = shown.tray;
 
     // The drive's estimated score where it stands as a number of its own, a change of health ("+0%", "%+0"), and
     // an audit's score out of 100.

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "DrevonApp/App/DrevonMainMenu.hpp"
-#include "DrevonApp/App/TrayPresence.hpp"
 #include "DrevonApp/Controllers/MenuBarStatusItemController.hpp"
 #include "DrevonApp/Controllers/MenuBarStatusTooltip.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
@@ -23,24 +21,19 @@
 #include "DrevonApp/Views/MenuBarPopoverPresentation.hpp"
 #include "DrevonApp/Views/ShownHealth.hpp"
 #include "HostPlatform/JsonCodec.hpp"
+#include "StudioSupport/ShownStudio.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/MachineWithFailedReads.hpp"
 #include "Support/TempDir.hpp"
 #include "UISupport/PaintedTexts.hpp"
 #include "UISupport/QtTestApplication.hpp"
-#include "VyraKit/Design/VyraAppMenuController.hpp"
 
 namespace {
 
 using namespace drevon;
 using namespace drevon::app;
 using vyra::VyraLanguage;
-
-class PresentTray final : public TrayPresence {
-public:
-    PresentTray() : TrayPresence(true) {}
-};
 
 bool isTurkish(VyraLanguage language) { return language == VyraLanguage::tr; }
 
@@ -52,13 +45,6 @@ const std::vector<std::string> kUntold = {
 void expectTold(const std::string& shown, const std::string& told) {
     EXPECT_NE(shown.find(told), std::string::npos) << "missing \"" << told << "\" in: " << shown;
     for (const auto& untold : kUntold) EXPECT_EQ(shown.find(untold), std::string::npos) << untold << " in: " << shown;
-}
-
-void settle() {
-    for (int pass = 0; pass < 3; ++pass) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    }
 }
 
 QString drawnText(const std::vector<testsupport::WidgetDrawing>& drawings) {
@@ -180,26 +166,23 @@ TEST_F(OneDriveStudioStory, EveryCardTellsTheLoggedReadErrors) {
 // Whichever widget comes to show the drive: nothing the window or the popover draws calls it unread or clean.
 TEST_F(OneDriveStudioStory, NoDrawnPlaceCallsTheDriveUnreadOrClean) {
     auto& viewModel = *studio_->viewModel;
-    vyra::VyraAppMenuController menu(drevonMainMenu(viewModel, [] {}));
-    RedidIvuzuvWindowController window(viewModel, &menu);
-    window.show();
-    window.window()->resize(1260, 800);
-    MenuBarSmartController tray(viewModel, [] {}, std::make_unique<PresentTray>());
-    settle();
+    testsupport::ShownStudio shown(viewModel);
+    auto& window = shown.window;
+    auto& tray = shown.tray;
     for (const auto language : {VyraLanguage::en, VyraLanguage::tr}) {
         viewModel.setLanguage(language);
         std::vector<std::pair<std::string, QString>> views;
         for (const auto tab : allCases(host::Tag<DrevonTab>{})) {
             viewModel.setActiveTab(tab);
-            settle();
+            testsupport::settleStudio();
             views.emplace_back(rawValue(tab), drawnText(testsupport::widgetDrawings(*window.window())));
         }
         tray.togglePopover();
-        settle();
+        testsupport::settleStudio();
         ASSERT_NE(tray.popoverView(), nullptr);
         views.emplace_back("popover", drawnText(testsupport::widgetDrawings(*tray.popoverView())));
         tray.togglePopover();
-        settle();
+        testsupport::settleStudio();
         views.emplace_back("tray tooltip", tray.trayIcon()->toolTip());
 
         const auto& alert = drive().earlyFailureWarnings.at(0);
