@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -25,7 +26,8 @@ State& state() {
     return *shared;
 }
 
-void watch(sigset_t signals) {
+void watch(sigset_t signals, std::promise<void> started) {
+    started.set_value();
     for (;;) {
         int received = 0;
         if (::sigwait(&signals, &received) != 0) continue;
@@ -53,7 +55,12 @@ void install() {
     // Every thread started later inherits the mask, so only the watcher ever receives the two signals;
     // the tools the commands start get a clean mask from the process runner.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread(watch, signals).detach();
+    // The command goes on once the watcher has started: a process the command forks (to act as another account)
+    // then copies no lock the watcher's start held, which the child would wait on for ever.
+    std::promise<void> started;
+    auto watching = started.get_future();
+    std::thread(watch, signals, std::move(started)).detach();
+    watching.wait();
 }
 
 bool isInterrupted() { return state().signal.load() != 0; }
