@@ -1,10 +1,11 @@
 // The tool's own reads of a few bytes of a failing loop device: a read through the kernel's cache fails for a whole
 // page, so a checker names a block beside the one that fails, and a range beside a failing sector fails with it.
-// The reads name the sector that fails, and a range that holds none reads.
+// The reads name the sector that fails, and a range that holds none reads, whatever the cache holds of them.
 
 #include <gtest/gtest.h>
 
 #include "HostPlatform/DiskUtility/DeviceRangeReads.hpp"
+#include "PinnedPages.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/TempDir.hpp"
@@ -34,6 +35,30 @@ TEST(DeviceRangeReads, AFailureIsNamedAtTheSectorThatFails) {
     // A range that runs into it fails at it, not where it began.
     EXPECT_EQ(host::firstFailedRead(device, {257 * kBlock, 4 * kBlock}), failed);
     EXPECT_EQ(host::firstFailedRead(device, {260 * kBlock, kBlock}), std::nullopt);
+}
+
+// Pages another program keeps mapped stay in the cache, however they are asked to go, and hold what the medium
+// gave before it failed: the reads reach the medium itself.
+TEST(DeviceRangeReads, PagesOthersKeepInTheCacheAreReadFromTheMedium) {
+    testsupport::TempDir dir("drevon-range-reads");
+    testsupport::FailingMediumDevice medium(dir.path(), 1 << 20);
+    if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+    const auto device = "/dev/" + medium.kernelName();
+    constexpr std::uint64_t kBlock = 1024;
+    const testsupport::PinnedPages pages(device, 256 * kBlock, 4 * kBlock);
+    ASSERT_TRUE(pages.pinned());
+    medium.injectFaults({{259 * kBlock, kBlock}});
+    ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
+    const std::string failed = "byte " + std::to_string(259 * kBlock) + ": Input/output error";
+
+    EXPECT_EQ(host::firstFailedRead(device, {256 * kBlock, 4 * kBlock}), failed);
+    EXPECT_EQ(host::firstFailedReadAround(device, {{258 * kBlock, kBlock}}), failed);
+    const auto bytes = host::bytesOf(device, {258 * kBlock, 2 * kBlock});
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->failure, failed);
+    EXPECT_EQ(bytes->bytes.size(), 0U);
+    // The sectors beside it read, from the medium too.
+    EXPECT_EQ(host::firstFailedRead(device, {256 * kBlock, 3 * kBlock}), std::nullopt);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "DiskUtilityVerifyRuns.hpp"
 #include "FileSystemLayouts.hpp"
+#include "PinnedPages.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/FormattedImage.hpp"
 #include "Support/OrdinaryAccountRun.hpp"
@@ -145,10 +146,52 @@ std::vector<Case> exfatCases(const fs::path& dir) {
     return cases;
 }
 
-TEST(VerifyFailingRegions, APassStandsOnlyOnWhatWasReadAndAFailureIsNamedAtItsByte) {
-    testsupport::TempDir dir("drevon-verify-regions");
+// Verifies the case's medium as root and as a member of the disk group (where there is an ordinary account), its
+// region failing from after the disk was probed; with `pinned`, the region's pages are held in the kernel's cache
+// from before it failed. False where no failing medium can be served here.
+bool verifiesAsExpected(const Case& c, const fs::path& folder, bool pinned) {
     const auto* diskGroup = ::getgrnam("disk");
     const bool member = !testsupport::ordinaryAccountUnavailable() && diskGroup != nullptr;
+    fs::create_directories(folder);
+    testsupport::FailingMediumDevice medium(folder, fs::file_size(c.image), std::chrono::milliseconds(0), c.image);
+    if (medium.unavailable()) return false;
+    const auto device = "/dev/" + medium.kernelName();
+    std::optional<sample::DiskGroupNode> node;
+    if (member) node.emplace(device, diskGroup->gr_gid);
+    // The disk's contents are probed while it still reads; then its cached blocks go, so the check reads it.
+    testsupport::probedLine(device + " ", medium.kernelName(), c.label);
+    std::optional<testsupport::PinnedPages> pages;
+    if (pinned) {
+        pages.emplace(device, c.failingAt, c.failingBytes);
+        EXPECT_TRUE(pages->pinned());
+    }
+    if (c.failingBytes != 0) medium.injectFaults({{c.failingAt, c.failingBytes}});
+    EXPECT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
+
+    std::vector<testsupport::ProgramRun> runs{sample::verify(device)};
+    if (member) {
+        EXPECT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
+        runs.push_back(sample::verifyAsDiskMember(device, diskGroup->gr_gid));
+    }
+    for (const auto& run : runs) {
+        EXPECT_TRUE(says(run, c.expected)) << run.standardOutput << run.standardError;
+        EXPECT_FALSE(says(run, "Repair command")) << run.standardOutput;
+        const bool unreadable = c.expected.starts_with("failed at");
+        EXPECT_EQ(run.exitCode, unreadable ? 1 : 0);
+        if (!unreadable) continue;
+        EXPECT_FALSE(says(run, "appears to be OK")) << run.standardOutput;
+        // One reason for one failing region.
+        const auto reason = sample::notCheckedReason(run);
+        EXPECT_EQ(reason.find("failed at"), reason.rfind("failed at")) << reason;
+    }
+    if (runs.size() == 2) {
+        EXPECT_EQ(sample::notCheckedReason(runs[0]), sample::notCheckedReason(runs[1]));
+    }
+    return true;
+}
+
+TEST(VerifyFailingRegions, APassStandsOnlyOnWhatWasReadAndAFailureIsNamedAtItsByte) {
+    testsupport::TempDir dir("drevon-verify-regions");
     std::vector<Case> cases;
     for (auto* made : {&extCases, &metaGroupCases, &fatCases, &fatFolderCases, &exfatCases}) {
         const auto some = made(dir.path());
@@ -156,36 +199,33 @@ TEST(VerifyFailingRegions, APassStandsOnlyOnWhatWasReadAndAFailureIsNamedAtItsBy
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto folder = dir / std::to_string(&c - cases.data());
-        fs::create_directories(folder);
-        testsupport::FailingMediumDevice medium(folder, fs::file_size(c.image), std::chrono::milliseconds(0), c.image);
-        if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
-        const auto device = "/dev/" + medium.kernelName();
-        std::optional<sample::DiskGroupNode> node;
-        if (member) node.emplace(device, diskGroup->gr_gid);
-        // The disk's contents are probed while it still reads; then its cached blocks go, so the check reads it.
-        testsupport::probedLine(device + " ", medium.kernelName(), c.label);
-        if (c.failingBytes != 0) medium.injectFaults({{c.failingAt, c.failingBytes}});
-        ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
+        if (!verifiesAsExpected(c, dir / std::to_string(&c - cases.data()), false)) {
+            GTEST_SKIP() << "no failing medium can be served here";
+        }
+    }
+}
 
-        std::vector<testsupport::ProgramRun> runs{sample::verify(device)};
-        if (member) {
-            ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
-            runs.push_back(sample::verifyAsDiskMember(device, diskGroup->gr_gid));
-        }
-        for (const auto& run : runs) {
-            EXPECT_TRUE(says(run, c.expected)) << run.standardOutput << run.standardError;
-            EXPECT_FALSE(says(run, "Repair command")) << run.standardOutput;
-            const bool unreadable = c.expected.starts_with("failed at");
-            EXPECT_EQ(run.exitCode, unreadable ? 1 : 0);
-            if (!unreadable) continue;
-            EXPECT_FALSE(says(run, "appears to be OK")) << run.standardOutput;
-            // One reason for one failing region.
-            const auto reason = sample::notCheckedReason(run);
-            EXPECT_EQ(reason.find("failed at"), reason.rfind("failed at")) << reason;
-        }
-        if (runs.size() == 2) {
-            EXPECT_EQ(sample::notCheckedReason(runs[0]), sample::notCheckedReason(runs[1]));
+// Pages of a failing region that another program holds in the kernel's cache (a probe of the new disk that read
+// them while the medium still gave them) keep the region's old bytes, however they are asked to go: the regions
+// only the tool reads (backups the checker never opens) fail there all the same, and one the checker reads through
+// the cache too.
+TEST(VerifyFailingRegions, ARegionWhosePagesStayInTheCacheIsReadFromTheMedium) {
+    testsupport::TempDir dir("drevon-verify-pinned");
+    std::vector<Case> cases;
+    const auto ext2 = formattedImage(dir / "ext2.img", "/usr/sbin/mkfs.ext2", {"-q", "-F", "-b", "1024", "-L", "worn"}, 16);
+    const auto backup = sample::extPlaces(ext2)["Backup superblock"] * 1024;
+    cases.push_back({"ext2 backup superblock", ext2, "worn", backup, 1024, failsAt(backup)});
+    for (const auto& meta : metaGroupCases(dir.path())) {
+        if (meta.name.ends_with("group 16") || meta.name.ends_with("group 17")) cases.push_back(meta);
+    }
+    const auto fat32 = formattedImage(dir / "fat32.img", "/usr/sbin/mkfs.vfat", {"-F", "32", "-n", "STICK"}, 64);
+    cases.push_back({"FAT32 backup boot sector", fat32, "STICK", 6 * 512, 512, failsAt(6 * 512)});
+    const auto exfat = formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {"-L", "CARD"}, 16);
+    cases.push_back({"exFAT backup boot sector", exfat, "CARD", 12 * 512, 512, failsAt(12 * 512)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!verifiesAsExpected(c, dir / std::to_string(&c - cases.data()), true)) {
+            GTEST_SKIP() << "no failing medium can be served here";
         }
     }
 }

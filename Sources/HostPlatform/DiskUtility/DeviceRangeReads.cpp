@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 #include <fmt/format.h>
 
+#include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/FileDescriptor.hpp"
 
 namespace host {
@@ -19,32 +20,43 @@ namespace {
 constexpr std::size_t kChunk = 64 * 1024;
 // What bytesOf keeps: a boot sector, a folder's clusters.
 constexpr std::uint64_t kLongestKept = 4 << 20;
+constexpr std::size_t kLargestSector = 4096;
 
-FileDescriptor openForReading(const std::string& path) {
-    return FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+// Memory that uncached reads take as it is, without a bounce through memory of their own.
+struct alignas(kLargestSector) Sector {
+    char bytes[kLargestSector];
+};
+using AlignedChunk = std::vector<Sector>;
+
+// The device or image at `path`, read past the kernel's cache where it takes such reads (a block device always
+// does; a file system may not). None when it cannot be opened or is neither a block device nor a regular file:
+// a FIFO named in its place is not waited on.
+std::optional<UncachedFile> openForReading(const std::string& path) {
+    FileDescriptor device(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!device.isOpen()) return std::nullopt;
+    try {
+        return UncachedFile::adopt(std::move(device), path);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
 }
 
 // Reads `length` bytes at `offset` a sector at a time past the cache, handing each piece to `keep`: where the
-// first sector that cannot be read alone lies, or nothing (the inner none) when every sector read. A read through
-// the cache fails for a whole page, or a stretch read ahead, and names its start, which may read well; and a page
-// may fail for a sector beside the range that was asked for. None (the outer) where the device takes no reads past
-// the cache (an image on tmpfs).
+// first sector that cannot be read alone lies, or nothing (the inner none) when every sector read. A read of a
+// whole chunk fails for any sector in it, and names its start, which may read well. None (the outer) where the
+// device takes no reads past the cache: a sector read through it is a page read.
 template <class Keep>
-std::optional<std::optional<std::uint64_t>> readSectors(int fd, std::uint64_t offset, std::uint64_t length,
-                                                        Keep&& keep) {
-    constexpr std::size_t kLargestSector = 4096;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_DIRECT) < 0) return std::nullopt;
-    void* buffer = nullptr;
-    if (::posix_memalign(&buffer, kLargestSector, kLargestSector) != 0) buffer = nullptr;
+std::optional<std::optional<std::uint64_t>> readSectors(const UncachedFile& file, char* buffer, std::uint64_t offset,
+                                                        std::uint64_t length, Keep&& keep) {
+    if (file.mode() != CacheMode::direct) return std::nullopt;
     std::optional<std::optional<std::uint64_t>> outcome;
     // A device of 4 KiB sectors refuses reads of 512 bytes past the cache (EINVAL), at its first read: its own
     // size is tried next.
     for (const std::uint64_t sector : {std::uint64_t{512}, std::uint64_t{kLargestSector}}) {
         bool refusedSize = false;
-        for (auto at = offset; buffer != nullptr && at < offset + length;) {
+        for (auto at = offset; at < offset + length;) {
             const auto start = at / sector * sector;
-            const auto got = ::pread(fd, buffer, sector, static_cast<off_t>(start));
+            const auto got = ::pread(file.fd(), buffer, sector, static_cast<off_t>(start));
             if (got < 0 && errno == EINTR) continue;
             if (got < 0 && errno == EINVAL && at == offset) {
                 refusedSize = true;
@@ -55,7 +67,7 @@ std::optional<std::optional<std::uint64_t>> readSectors(int fd, std::uint64_t of
                 break;
             }
             const auto end = std::min<std::uint64_t>(start + static_cast<std::uint64_t>(got), offset + length);
-            if (end > at) keep(static_cast<const char*>(buffer) + (at - start), static_cast<std::size_t>(end - at));
+            if (end > at) keep(buffer + (at - start), static_cast<std::size_t>(end - at));
             if (static_cast<std::uint64_t>(got) < sector) at = offset + length;  // the end of the device
             else at = end;
             outcome = std::optional<std::uint64_t>();
@@ -63,36 +75,36 @@ std::optional<std::optional<std::uint64_t>> readSectors(int fd, std::uint64_t of
         if (!refusedSize) break;
         outcome.reset();
     }
-    std::free(buffer);
-    ::fcntl(fd, F_SETFL, flags);
     return outcome;
 }
 
 // Reads `length` bytes at `offset` past the cache, handing each piece to `keep`; the first failure, or none.
+// Where the device takes no reads past the cache, its cached copy of each chunk is dropped around the read.
 template <class Keep>
-std::optional<std::string> readPast(int fd, std::uint64_t offset, std::uint64_t length, Keep&& keep) {
+std::optional<std::string> readPast(const UncachedFile& file, std::uint64_t offset, std::uint64_t length,
+                                    Keep&& keep) {
     constexpr auto offsetMax = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
     if (offset > offsetMax) return std::nullopt;
     length = std::min(length, offsetMax - offset);
-    ::posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_DONTNEED);
-    std::vector<char> buffer(kChunk);
+    AlignedChunk chunk(kChunk / sizeof(Sector));
+    auto* buffer = chunk.front().bytes;
     std::uint64_t done = 0;
     while (done < length) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, length - done));
         const auto at = offset + done;
-        const auto got = ::pread(fd, buffer.data(), want, static_cast<off_t>(at));
+        const auto got = file.read(buffer, want, at);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             const int error = errno;
-            const auto sectors = readSectors(fd, at, want, keep);
+            const auto sectors = readSectors(file, buffer, at, want, keep);
             if (sectors && !*sectors) {
-                done += want;  // every sector of the piece reads: the page failed for a sector beside it
+                done += want;  // every sector of the piece reads: the chunk failed for a sector beside it
                 continue;
             }
             return fmt::format("byte {}: {}", sectors ? **sectors : at, std::strerror(error));
         }
         if (got == 0) break;  // the end of the device
-        keep(buffer.data(), static_cast<std::size_t>(got));
+        keep(buffer, static_cast<std::size_t>(got));
         done += static_cast<std::uint64_t>(got);
     }
     return std::nullopt;
@@ -102,8 +114,8 @@ std::optional<std::string> readPast(int fd, std::uint64_t offset, std::uint64_t 
 
 std::optional<std::string> firstFailedRead(const std::string& path, DeviceByteRange range, std::uint64_t longest) {
     const auto device = openForReading(path);
-    if (!device.isOpen()) return std::nullopt;
-    return readPast(device.get(), range.offset, std::min(range.length, longest), [](const char*, std::size_t) {});
+    if (!device) return std::nullopt;
+    return readPast(*device, range.offset, std::min(range.length, longest), [](const char*, std::size_t) {});
 }
 
 std::optional<std::string> firstFailedReadAround(const std::string& path, const std::vector<DeviceByteRange>& ranges) {
@@ -119,12 +131,17 @@ std::optional<std::string> firstFailedReadAround(const std::string& path, const 
 
 std::optional<RangeBytes> bytesOf(const std::string& path, DeviceByteRange range) {
     const auto device = openForReading(path);
-    if (!device.isOpen()) return std::nullopt;
+    if (!device) return std::nullopt;
     RangeBytes read;
-    read.failure = readPast(device.get(), range.offset, std::min(range.length, kLongestKept),
+    read.failure = readPast(*device, range.offset, std::min(range.length, kLongestKept),
                             [&](const char* bytes, std::size_t count) { read.bytes.append(bytes, count); });
     if (read.failure) read.bytes.clear();
     return read;
+}
+
+bool readsPastCache(const std::string& path) {
+    const auto device = openForReading(path);
+    return device && device->mode() == CacheMode::direct;
 }
 
 }  // namespace host

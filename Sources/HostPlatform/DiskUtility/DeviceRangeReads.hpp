@@ -1,6 +1,8 @@
 #pragma once
-// Reading a few bytes of a device again to learn whether the medium itself refuses them: the kernel's cached
-// copy is dropped first, so the read reaches the medium.
+// Reading a few bytes of a device again to learn whether the medium itself refuses them: the reads go past the
+// kernel's cache (O_DIRECT), whose copy of a page another program keeps mapped, or reads again, stays however it is
+// asked to go. A device that takes no such reads (a file system that refuses O_DIRECT) is read through the cache
+// after its copy was asked to go, and readsPastCache says so.
 
 #include <cstdint>
 #include <optional>
@@ -31,5 +33,9 @@ struct RangeBytes {
     std::optional<std::string> failure;  // "byte 34816: Input/output error"
 };
 std::optional<RangeBytes> bytesOf(const std::string& path, DeviceByteRange range);
+
+// Whether the reads above reach the medium of the device or image at `path` past the kernel's cache; false when it
+// takes no such reads, or cannot be opened.
+bool readsPastCache(const std::string& path);
 
 }  // namespace host

@@ -19,14 +19,30 @@ RecordDevice recordDeviceAt(const std::string& path) {
                 }
                 // Read to its end: the region is the volume's own (two FAT32 tables may take more than 1 GiB).
                 return firstFailedRead(path, range, range.length);
-            }};
+            },
+            readsPastCache(path)};
 }
 
-RecordReads readFileSystemRecords(std::string_view fileSystemType, const RecordDevice& device, RecordScope scope) {
+namespace {
+
+RecordReads readRecordsOf(std::string_view fileSystemType, const RecordDevice& device, RecordScope scope) {
     if (fileSystemType == "exfat") return readExFatRecords(device, scope);
     if (fileSystemType == "vfat" || fileSystemType == "msdos") return readFatRecords(device, scope);
     if (fileSystemType == "ext2" || fileSystemType == "ext3" || fileSystemType == "ext4") return readExtRecords(device);
     return {};
+}
+
+}  // namespace
+
+RecordReads readFileSystemRecords(std::string_view fileSystemType, const RecordDevice& device, RecordScope scope) {
+    auto reads = readRecordsOf(fileSystemType, device, scope);
+    // What read well through the cache may be the cache's copy alone.
+    if (reads.outcome == RecordReads::Outcome::allRead && !device.pastCache) {
+        reads.notRead.insert(reads.notRead.begin(),
+                             "the records on the medium itself (the device takes no reads past the kernel's cache, so "
+                             "what was read may be its copy)");
+    }
+    return reads;
 }
 
 }  // namespace host

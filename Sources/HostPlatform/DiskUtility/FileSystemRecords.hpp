@@ -36,11 +36,13 @@ struct RecordReads {
 
 // How the records are read: a few bytes kept (a boot sector, a folder's cluster, a table entry), and a whole
 // region read through for its first failure. Each gives none when the device could not be opened. Nothing is
-// asked of it past `size`, its bytes.
+// asked of it past `size`, its bytes. `pastCache` is false where the reads went through the kernel's cache, whose
+// copy may hold what the medium no longer gives.
 struct RecordDevice {
     std::uint64_t size = 0;
     std::function<std::optional<RangeBytes>(DeviceByteRange)> bytesOf;
     std::function<std::optional<std::optional<std::string>>(DeviceByteRange)> firstFailedRead;
+    bool pastCache = true;
 };
 
 // The device or image at `path`.
