@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "HostPlatform/DiskUtility/DeviceRangeReads.hpp"
 #include "PinnedPages.hpp"
 #include "Support/BundleProgram.hpp"
@@ -47,6 +49,7 @@ TEST(DeviceRangeReads, PagesOthersKeepInTheCacheAreReadFromTheMedium) {
     constexpr std::uint64_t kBlock = 1024;
     const testsupport::PinnedPages pages(device, 256 * kBlock, 4 * kBlock);
     ASSERT_TRUE(pages.pinned());
+    EXPECT_TRUE(host::readsPastCache(device));
     medium.injectFaults({{259 * kBlock, kBlock}});
     ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
     const std::string failed = "byte " + std::to_string(259 * kBlock) + ": Input/output error";
@@ -59,6 +62,30 @@ TEST(DeviceRangeReads, PagesOthersKeepInTheCacheAreReadFromTheMedium) {
     EXPECT_EQ(bytes->bytes.size(), 0U);
     // The sectors beside it read, from the medium too.
     EXPECT_EQ(host::firstFailedRead(device, {256 * kBlock, 3 * kBlock}), std::nullopt);
+}
+
+// An image whose file system takes uncached reads is read past the cache; a file of one that refuses them (proc's)
+// is read through it, and that is known. A name that is neither a file nor a device is not read, nor waited on.
+TEST(DeviceRangeReads, WhetherTheReadsGoPastTheCacheIsKnown) {
+    testsupport::TempDir dir("drevon-range-reads-kinds");
+    testsupport::writeFile(dir / "image.img", std::string(8192, 'x'));
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    struct Case {
+        std::filesystem::path path;
+        bool pastCache;
+        bool read;
+    };
+    const Case cases[] = {{dir / "image.img", true, true},
+                          {"/proc/self/status", false, true},
+                          {dir / "pipe", false, false},
+                          {dir / "missing", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(host::readsPastCache(c.path), c.pastCache);
+        const auto bytes = host::bytesOf(c.path, {0, 512});
+        EXPECT_EQ(bytes && !bytes->failure && bytes->bytes.size() == 512, c.read);
+        EXPECT_EQ(host::firstFailedRead(c.path, {0, 512}), std::nullopt);
+    }
 }
 
 }  // namespace

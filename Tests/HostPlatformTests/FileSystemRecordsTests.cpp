@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "FileSystemLayouts.hpp"
@@ -288,6 +290,30 @@ TEST(FileSystemRecords, CraftedChainsAreReadOnceAndNoFurtherThanTheRecordReaches
         EXPECT_LE(asked, fs::file_size(c.image) / 4);
         EXPECT_LT(reads, 4096);
     }
+}
+
+// Where the device takes no reads past the kernel's cache, what read well may be the cache's copy alone: a read
+// that found no failure names the records as not read from the medium; one that found a failure stands as it is.
+TEST(FileSystemRecords, RecordsReadThroughTheCacheAreNotTakenForTheMediums) {
+    testsupport::TempDir dir("drevon-records-cached");
+    const auto ext4 = testsupport::formattedImage(dir / "ext.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-b", "4096"});
+    const auto cacheNoted = [](const host::RecordReads& read) {
+        return std::any_of(read.notRead.begin(), read.notRead.end(),
+                           [](const std::string& what) { return what.find("kernel's cache") != std::string::npos; });
+    };
+    auto device = host::recordDeviceAt(ext4.string());
+    ASSERT_TRUE(device.pastCache);
+    EXPECT_FALSE(cacheNoted(host::readFileSystemRecords("ext4", device)));
+    device.pastCache = false;
+    const auto cached = host::readFileSystemRecords("ext4", device);
+    EXPECT_EQ(cached.outcome, Outcome::allRead);
+    EXPECT_TRUE(cacheNoted(cached));
+
+    auto failing = failingAt(ext4, sample::ByteRange{1024, 1024});
+    failing.pastCache = false;
+    const auto failed = host::readFileSystemRecords("ext4", failing);
+    EXPECT_EQ(failed.outcome, Outcome::failed);
+    EXPECT_FALSE(cacheNoted(failed));
 }
 
 // Nothing says where the records of an unknown or blank volume are, and a device that cannot be opened was never
