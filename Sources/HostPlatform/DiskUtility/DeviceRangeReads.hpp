@@ -1,8 +1,8 @@
 #pragma once
-// Reading a few bytes of a device again to learn whether the medium itself refuses them: the reads go past the
-// kernel's cache (O_DIRECT), whose copy of a page another program keeps mapped, or reads again, stays however it is
-// asked to go. A device that takes no such reads (a file system that refuses O_DIRECT) is read through the cache
-// after its copy was asked to go, and readsPastCache says so.
+// Reading a few bytes of a device again to learn whether the medium itself refuses them. The reads go past the
+// kernel's cache (O_DIRECT): the cache keeps a page another program has mapped, or reads again, however it is asked
+// to drop it. A device that takes no such reads (a file system that refuses O_DIRECT) is read through the cache,
+// its copy dropped around each read, and readsPastCache says so.
 
 #include <cstdint>
 #include <optional>
