@@ -525,20 +525,23 @@ Bytes damagedCopy(const Bytes& photo, const Bytes& other, std::size_t copy, Rand
 int damagedVerdicts(std::size_t copies, const std::vector<std::string>& paths) {
     std::vector<Bytes> photos;
     for (const auto& path : paths) photos.push_back(readWhole(path));
+    const Bytes none;
+    std::size_t made = 0;
     std::size_t holding = 0;
     for (std::size_t p = 0; p < photos.size(); ++p) {
         if (photos[p].size() < 8) continue;
-        const Bytes& other = photos.size() > 1 ? photos[(p + 1) % photos.size()] : Bytes{};
+        const Bytes& other = photos.size() > 1 ? photos[(p + 1) % photos.size()] : none;
         Random random(p + 1);
         for (std::size_t copy = 0; copy < copies; ++copy) {
             std::string what;
             const Bytes damaged = damagedCopy(photos[p], other, copy, random, what);
             const bool holds = pelorin::JPEGScanCheck::holdsTogether(damaged);
+            ++made;
             holding += holds ? 1 : 0;
             fmt::print("{} {}: {}: {}\n", paths[p], copy, what, holds ? "holds" : "broken");
         }
     }
-    fmt::print("result damaged {} {}\n", copies * photos.size(), holding);
+    fmt::print("result damaged {} {}\n", made, holding);
     return 0;
 }
 
@@ -573,12 +576,15 @@ int run(const std::vector<std::string>& args) {
     if (args.size() == 2 && args[0] == "recall") return recall(args[1]);
     if (args.size() == 2 && args[0] == "list") return list(args[1]);
     if (args.size() >= 3 && args[0] == "check") return checkPhotos(std::stoi(args[1]), {args.begin() + 2, args.end()});
-    if (args.size() >= 3 && args[0] == "damaged") return damagedVerdicts(std::stoul(args[1]), {args.begin() + 2, args.end()});
+    if (args.size() >= 3 && args[0] == "damaged") {
+        return damagedVerdicts(std::stoul(args[1]), {args.begin() + 2, args.end()});
+    }
     if (args.size() == 4 && args[0] == "photo-card") return photoCard(args[1], args[2], std::stoul(args[3]));
     if (args.size() == 3 && args[0] == "raw-card") return rawCard(args[1], std::stoul(args[2]));
     fmt::print(stderr,
                "usage: carving-bench make-image PATH MIB | sweep PATH | direct-read PATH | plant FOLDER PATH MIB | "
-               "recall PATH | photo-card FOLDER PATH MIB | list PATH | check ROUNDS FILE... | damaged COPIES FILE...\n");
+               "recall PATH | photo-card FOLDER PATH MIB | list PATH | check ROUNDS FILE... | "
+               "damaged COPIES FILE...\n");
     return 2;
 }
 

@@ -391,16 +391,13 @@ template <BitInstructions use>
 template <BitInstructions use>
 [[gnu::always_inline]] inline bool readACBlocks(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
                                                 BlockLimits limits, std::span<std::uint64_t> seen) {
+    if (!band.refinement) return readFirstBands(reader, ac, band, limits, seen);
     BitReader bits = reader;
     std::uint32_t endOfBands = 0;
-    if (band.refinement) {
-        for (std::uint64_t& block : seen) {
-            std::uint64_t nonZero = block;
-            if (!readRefiningBand<use>(bits, ac, band, nonZero, endOfBands) || bits.overran()) return false;
-            block = nonZero;
-        }
-    } else if (!readFirstBands(bits, ac, band, limits, seen)) {
-        return false;
+    for (std::uint64_t& block : seen) {
+        std::uint64_t nonZero = block;
+        if (!readRefiningBand<use>(bits, ac, band, nonZero, endOfBands) || bits.overran()) return false;
+        block = nonZero;
     }
     reader = bits;
     return true;
