@@ -28,15 +28,17 @@ protected:
         return {text.begin(), text.end()};
     }
 
-    // The same photo with its scans coded arithmetically instead of by Huffman codes.
-    Bytes arithmetic(const Bytes& huffman) {
-        testsupport::writeFile(dir / "huffman.jpg", std::string(huffman.begin(), huffman.end()));
-        EXPECT_TRUE(testsupport::runsCleanly(testsupport::jpegtranTool, {"-arithmetic", "-outfile",
-                                                                         (dir / "arithmetic.jpg").string(),
-                                                                         (dir / "huffman.jpg").string()}));
-        const std::string text = testsupport::readFile(dir / "arithmetic.jpg");
+    // The same photo coded anew by jpegtran with `options`, its coefficients unchanged.
+    Bytes transcoded(const Bytes& jpeg, std::vector<std::string> options) {
+        testsupport::writeFile(dir / "before.jpg", std::string(jpeg.begin(), jpeg.end()));
+        options.insert(options.end(), {"-outfile", (dir / "after.jpg").string(), (dir / "before.jpg").string()});
+        EXPECT_TRUE(testsupport::runsCleanly(testsupport::jpegtranTool, options));
+        const std::string text = testsupport::readFile(dir / "after.jpg");
         return {text.begin(), text.end()};
     }
+
+    // The same photo with its scans coded arithmetically instead of by Huffman codes.
+    Bytes arithmetic(const Bytes& huffman) { return transcoded(huffman, {"-arithmetic"}); }
 
     // A photo with a restart marker after every row of MCUs, as ffmpeg writes it in slices.
     Bytes photoWithRestarts(int seed) {
@@ -90,6 +92,21 @@ TEST_F(JPEGScanCheck, PhotosOfEveryCommonLayoutHoldTogether) {
         EXPECT_TRUE(holdsTogether(huffman));
         // Coded arithmetically, the check leaves the photo to a decoder.
         EXPECT_TRUE(holdsTogether(arithmetic(huffman)));
+    }
+}
+
+TEST_F(JPEGScanCheck, ProgressiveBandsHoldTogetherThroughRunsOfEmptyBlocksAndRestarts) {
+    // At low quality most blocks of a band are empty, whole runs of them sent as one code; at the
+    // highest quality with grain, bands are filled to their last coefficient with no end of block.
+    const Bytes sparse = photo("1600x1200", {"-quality", "30", "-sampling-factor", "2x2", "-interlace", "Plane"});
+    const Bytes dense = photo("480x360", {"-attenuate", "3", "+noise", "Gaussian", "-quality", "100",
+                                          "-sampling-factor", "1x1", "-interlace", "Plane"});
+    for (const Bytes* whole : {&sparse, &dense}) {
+        EXPECT_TRUE(holdsTogether(*whole));
+        // A restart marker after every row of MCUs cuts the runs, and every band's blocks, short.
+        const Bytes restarts = transcoded(*whole, {"-progressive", "-restart", "1"});
+        ASSERT_GT(restarts.size(), whole->size());
+        EXPECT_TRUE(holdsTogether(restarts));
     }
 }
 

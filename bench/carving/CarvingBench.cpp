@@ -19,6 +19,11 @@
 //                                       cluster boundaries; the free space at its end is zeros
 //   carving-bench check ROUNDS FILE...  times the JPEG scan check alone, on one core, over the
 //                                       files read into memory
+//   carving-bench damaged COPIES FILE... prints the check's verdict on COPIES damaged copies of
+//                                       each photo (a bit or a byte changed, a run zeroed, a
+//                                       cluster of another photo or of random bytes written in),
+//                                       the same copies in every build, so that two builds'
+//                                       verdicts can be compared line by line
 //
 // Both measurements print one line "result <name> <bytes> <seconds>" followed by a readable summary.
 
@@ -476,6 +481,70 @@ int checkPhotos(int rounds, const std::vector<std::string>& paths) {
     return 0;
 }
 
+// A damaged copy of `photo`, the kind of damage chosen by `copy`; `other` is another photo's bytes,
+// or empty.
+Bytes damagedCopy(const Bytes& photo, const Bytes& other, std::size_t copy, Random& random, std::string& what) {
+    constexpr std::size_t cluster = 4096;
+    Bytes damaged = photo;
+    const std::size_t at = random.between(2, photo.size() - 3);
+    const std::size_t room = photo.size() - 2 - at;
+    switch (copy % 4) {
+        case 0: {
+            const std::size_t bit = random.between(0, 7);
+            damaged[at] ^= static_cast<std::uint8_t>(1u << bit);
+            what = fmt::format("bit {} of byte {}", bit, at);
+            break;
+        }
+        case 1:
+            damaged[at] = static_cast<std::uint8_t>(random.between(0, 255));
+            what = fmt::format("byte {} set to {}", at, damaged[at]);
+            break;
+        case 2: {
+            const std::size_t count = std::min(room, random.between(1, cluster));
+            std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(at), count, 0);
+            what = fmt::format("{} bytes zeroed at {}", count, at);
+            break;
+        }
+        default: {
+            const std::size_t count = std::min(room, cluster);
+            if (other.size() > cluster) {
+                const std::size_t from = random.between(0, other.size() - cluster);
+                std::copy_n(other.begin() + static_cast<std::ptrdiff_t>(from), count,
+                            damaged.begin() + static_cast<std::ptrdiff_t>(at));
+                what = fmt::format("{} bytes of another photo at {}", count, at);
+            } else {
+                random.fill(damaged.data() + at, count);
+                what = fmt::format("{} random bytes at {}", count, at);
+            }
+            break;
+        }
+    }
+    return damaged;
+}
+
+int damagedVerdicts(std::size_t copies, const std::vector<std::string>& paths) {
+    std::vector<Bytes> photos;
+    for (const auto& path : paths) photos.push_back(readWhole(path));
+    const Bytes none;
+    std::size_t made = 0;
+    std::size_t holding = 0;
+    for (std::size_t p = 0; p < photos.size(); ++p) {
+        if (photos[p].size() < 8) continue;
+        const Bytes& other = photos.size() > 1 ? photos[(p + 1) % photos.size()] : none;
+        Random random(p + 1);
+        for (std::size_t copy = 0; copy < copies; ++copy) {
+            std::string what;
+            const Bytes damaged = damagedCopy(photos[p], other, copy, random, what);
+            const bool holds = pelorin::JPEGScanCheck::holdsTogether(damaged);
+            ++made;
+            holding += holds ? 1 : 0;
+            fmt::print("{} {}: {}: {}\n", paths[p], copy, what, holds ? "holds" : "broken");
+        }
+    }
+    fmt::print("result damaged {} {}\n", made, holding);
+    return 0;
+}
+
 int directRead(const std::string& path) {
     constexpr std::size_t piece = 4 * MiB;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
@@ -507,11 +576,15 @@ int run(const std::vector<std::string>& args) {
     if (args.size() == 2 && args[0] == "recall") return recall(args[1]);
     if (args.size() == 2 && args[0] == "list") return list(args[1]);
     if (args.size() >= 3 && args[0] == "check") return checkPhotos(std::stoi(args[1]), {args.begin() + 2, args.end()});
+    if (args.size() >= 3 && args[0] == "damaged") {
+        return damagedVerdicts(std::stoul(args[1]), {args.begin() + 2, args.end()});
+    }
     if (args.size() == 4 && args[0] == "photo-card") return photoCard(args[1], args[2], std::stoul(args[3]));
     if (args.size() == 3 && args[0] == "raw-card") return rawCard(args[1], std::stoul(args[2]));
     fmt::print(stderr,
                "usage: carving-bench make-image PATH MIB | sweep PATH | direct-read PATH | plant FOLDER PATH MIB | "
-               "recall PATH | photo-card FOLDER PATH MIB | list PATH | check ROUNDS FILE...\n");
+               "recall PATH | photo-card FOLDER PATH MIB | list PATH | check ROUNDS FILE... | "
+               "damaged COPIES FILE...\n");
     return 2;
 }
 

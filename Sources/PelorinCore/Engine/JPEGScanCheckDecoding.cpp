@@ -225,43 +225,66 @@ static_assert(2 * (HuffmanTable::shortCodeBits + largestEightBitAC) + HuffmanTab
     return !tooLarge && (k == lastCoefficient + 1 || k > HuffmanTable::endOfBlock);
 }
 
-[[gnu::always_inline]] inline bool readFirstBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
-                                                BlockLimits limits, std::uint64_t& seen, std::uint32_t& endOfBands) {
-    if (endOfBands > 0) {
-        --endOfBands;
-        return true;
-    }
-    for (int k = band.first; k <= band.last;) {
-        const std::uint64_t next = reader.peek();
+// The blocks of a first scan of a band, read from lookup to lookup rather than block to block: a
+// block ends after as many codes as it has, and the next one is taken up without a branch, so that
+// the processor need not guess where. `block` holds the coefficient bits of the block being read,
+// each lookup's stored at once.
+[[gnu::always_inline]] inline bool readFirstBands(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
+                                                  BlockLimits limits, std::span<std::uint64_t> seen) {
+    const std::size_t count = seen.size();
+    if (count == 0) return true;
+    BitReader bits = reader;  // kept in registers, which the stores to `seen` would not let a reference be
+    const auto first = static_cast<std::uint32_t>(band.first);
+    const auto last = static_cast<std::uint32_t>(band.last);
+    std::size_t at = 0;
+    std::uint32_t k = first;
+    std::uint64_t block = seen[0];
+    // The block after `blocks` more have ended.
+    const auto moveOn = [&](std::size_t blocks) {
+        at = std::min(count, at + blocks);
+        block = seen[std::min(at, count - 1)];
+        k = first;
+    };
+    while (at < count) {
+        const std::uint64_t next = bits.peek();
         // Short codes several at once, unless they run past the band.
         if (const std::uint64_t codes = ac.firstScanCodes(next);
-            codes != 0 && k + static_cast<int>(codes >> 8 & 0x7F) <= band.last + 1) {
-            seen |= (codes >> 32) << k;
-            reader.consume(codes & 0xFF);
-            if ((codes & HuffmanTable::endsBlock) != 0) return true;
-            k += static_cast<int>(codes >> 8 & 0x7F);
-            continue;
-        }
-        const std::uint32_t step = ac.step(next);
-        if (step == 0) return false;
-        const auto run = static_cast<int>(step >> 20 & 15);
-        const auto size = static_cast<int>(step >> 16 & 15);
-        if (size == 0) {
-            reader.consume(step & 0xFF);
-            if (run < 15) {
-                endOfBands = (1u << run) + reader.take(run) - 1;
-                return true;
+            codes != 0 && k + (codes >> 8 & 0x7F) <= last + 1) [[likely]] {
+            bits.consume(codes & 0xFF);
+            block |= (codes >> 32) << k;
+            seen[at] = block;
+            k += static_cast<std::uint32_t>(codes >> 8 & 0x7F);
+            // Worked out as masks: the compiler would make a branch of a choice.
+            const std::uint64_t ends = static_cast<std::uint64_t>((codes & HuffmanTable::endsBlock) != 0 || k > last);
+            const std::uint64_t endsMask = 0 - ends;
+            at += ends;
+            const std::uint64_t following = seen[std::min(at, count - 1)];
+            block = (following & endsMask) | (block & ~endsMask);
+            k += (first - k) & static_cast<std::uint32_t>(endsMask);
+        } else {
+            const std::uint32_t step = ac.step(next);
+            if (step == 0) return false;
+            const std::uint32_t run = step >> 20 & 15;
+            const auto size = static_cast<int>(step >> 16 & 15);
+            bits.consume(step & 0xFF);
+            if (size == 0 && run < 15) {
+                // An end of bands: this block's and those of as many more as its run says.
+                moveOn((std::size_t{1} << run) + bits.take(static_cast<int>(run)));
+            } else if (size == 0) {
+                k += 16;
+                if (k > last + 1) return false;
+                if (k > last) moveOn(1);
+            } else {
+                k += run;
+                if (k > last || size > limits.largestAC) return false;
+                block |= std::uint64_t{1} << k;
+                seen[at] = block;
+                if (++k > last) moveOn(1);
             }
-            k += 16;
-            if (k > band.last + 1) return false;
-            continue;
         }
-        k += run;
-        if (k > band.last || size > limits.largestAC) return false;
-        reader.consume(step & 0xFF);
-        seen |= std::uint64_t{1} << k;
-        ++k;
+        if (bits.overran()) return false;
     }
+    reader = bits;
     return true;
 }
 
@@ -364,24 +387,17 @@ template <BitInstructions use>
     return true;
 }
 
-// Each block's coefficient bits are worked on in a register and stored once.
+// In a refinement, each block's coefficient bits are worked on in a register and stored once.
 template <BitInstructions use>
 [[gnu::always_inline]] inline bool readACBlocks(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
                                                 BlockLimits limits, std::span<std::uint64_t> seen) {
+    if (!band.refinement) return readFirstBands(reader, ac, band, limits, seen);
     BitReader bits = reader;
     std::uint32_t endOfBands = 0;
-    if (band.refinement) {
-        for (std::uint64_t& block : seen) {
-            std::uint64_t nonZero = block;
-            if (!readRefiningBand<use>(bits, ac, band, nonZero, endOfBands) || bits.overran()) return false;
-            block = nonZero;
-        }
-    } else {
-        for (std::uint64_t& block : seen) {
-            std::uint64_t nonZero = block;
-            if (!readFirstBand(bits, ac, band, limits, nonZero, endOfBands) || bits.overran()) return false;
-            block = nonZero;
-        }
+    for (std::uint64_t& block : seen) {
+        std::uint64_t nonZero = block;
+        if (!readRefiningBand<use>(bits, ac, band, nonZero, endOfBands) || bits.overran()) return false;
+        block = nonZero;
     }
     reader = bits;
     return true;
