@@ -14,6 +14,7 @@
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCore/Engine/SimulatedRawMedium.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
+#include "PelorinCoreTests/Support/CameraRawFiles.hpp"
 #include "PelorinCoreTests/Support/EveryCategory.hpp"
 #include "Support/CarvedFileFixtures.hpp"
 #include "Support/TempDir.hpp"
@@ -307,6 +308,57 @@ TEST_F(FileCarvingScan, ReadingAheadFindsWhatPlainReadsFind) {
     EXPECT_TRUE(hasFileAt(4 * MiB - 100));
     EXPECT_TRUE(hasFileAt(8 * MiB - 2000));
     EXPECT_TRUE(hasFileAt(8 * MiB + 5000));
+}
+
+// A camera's card of raw photos, one with a JPEG written over its sensor data and the last cut by
+// cleared space: the search of each raw's unchecked sensor data for a file behind it and for
+// cleared space reads the windows the sweep goes on to, so the card is read about once, and what
+// is found does not depend on it.
+TEST_F(FileCarvingScan, ACardOfRawPhotosIsReadAboutOnce) {
+    constexpr std::size_t cardCluster = 32 * 1024;
+    const auto nextCluster = [](std::size_t at) { return (at + cardCluster - 1) / cardCluster * cardCluster; };
+    std::vector<carving::CameraRaw> raws;
+    for (const std::size_t sensor : {5 * MiB, 7 * MiB + 3, 6 * MiB}) {
+        raws.push_back(carving::cameraRaw(carving::RawStyle::nef, sensor));
+    }
+    std::vector<std::size_t> rawAt;
+    for (std::size_t at = 0; const auto& raw : raws) {
+        rawAt.push_back(at);
+        at = nextCluster(at + raw.bytes.size());
+    }
+    const std::size_t jpegAt = nextCluster(rawAt[1] + raws[1].sensorAt + 3 * MiB);
+    const std::size_t clearedAt = nextCluster(rawAt[2] + raws[2].sensorAt + 4 * MiB);
+    RawImage card(nextCluster(rawAt.back() + raws.back().bytes.size()) + cardCluster);
+    card.place(rawAt[0], raws[0].bytes).place(rawAt[1], raws[1].bytes).place(jpegAt, carving::jpeg(false));
+    const auto cut = raws[2].bytes.begin() + static_cast<std::ptrdiff_t>(clearedAt - rawAt[2]);
+    card.place(rawAt[2], Bytes(raws[2].bytes.begin(), cut));
+    const auto path = image(card);
+
+    using Found = std::vector<std::tuple<std::uint64_t, std::int64_t, RescueIntegrity>>;
+    const auto found = [&] {
+        Found summary;
+        for (const auto& item : scan(path).items) {
+            summary.emplace_back(item.byteOffset, item.byteLength, item.integrity);
+        }
+        return summary;
+    };
+    using enum RescueIntegrity;
+    const Found expected{
+        {rawAt[0], std::ssize(raws[0].bytes), good},
+        {rawAt[1], static_cast<std::int64_t>(jpegAt - rawAt[1]), partial},
+        {jpegAt, std::ssize(carving::jpeg(false)), excellent},
+        {rawAt[2], static_cast<std::int64_t>(clearedAt - rawAt[2]), partial},
+    };
+    pelorin::SimulatedRawMedium medium;
+    {
+        pelorin::ScopedRawReadSeam seam(medium);
+        EXPECT_EQ(found(), expected);
+    }
+    std::uint64_t bytesRead = 0;
+    for (const auto& read : medium.reads()) bytesRead += read.count;
+    EXPECT_LT(bytesRead, card.bytes().size() + card.bytes().size() / 8);
+    // Read ahead by the kernel, the same.
+    EXPECT_EQ(found(), expected);
 }
 
 // A bad block costs only itself: the bytes in front of it are still examined, and an unreadable

@@ -17,34 +17,42 @@ namespace {
 constexpr std::size_t bucketCount = 8;
 constexpr std::uint8_t jp2FourthByte = 0x0C;
 
-// The nibbles of the pairs in one bucket; the bucket accepts every combination of them.
+// The nibbles of the starts in one bucket (their first three bytes); the bucket accepts every
+// combination of them.
 struct Bucket {
     std::uint16_t firstLow = 0;
     std::uint16_t firstHigh = 0;
     std::uint16_t secondLow = 0;
     std::uint16_t secondHigh = 0;
+    std::uint16_t thirdLow = 0;
+    std::uint16_t thirdHigh = 0;
 
     std::uint64_t accepted() const {
         return static_cast<std::uint64_t>(std::popcount(firstLow)) * std::popcount(firstHigh) *
-               std::popcount(secondLow) * std::popcount(secondHigh);
+               std::popcount(secondLow) * std::popcount(secondHigh) * std::popcount(thirdLow) *
+               std::popcount(thirdHigh);
     }
     Bucket unitedWith(const Bucket& other) const {
         return {static_cast<std::uint16_t>(firstLow | other.firstLow),
                 static_cast<std::uint16_t>(firstHigh | other.firstHigh),
                 static_cast<std::uint16_t>(secondLow | other.secondLow),
-                static_cast<std::uint16_t>(secondHigh | other.secondHigh)};
+                static_cast<std::uint16_t>(secondHigh | other.secondHigh),
+                static_cast<std::uint16_t>(thirdLow | other.thirdLow),
+                static_cast<std::uint16_t>(thirdHigh | other.thirdHigh)};
     }
 };
 
-// Groups the pairs into eight buckets, each time joining the two buckets whose union lets through
-// the fewest pairs that are not wanted.
-std::vector<Bucket> groupPairs() {
+// Groups the starts into eight buckets, each time joining the two buckets whose union lets through
+// the fewest starts that are not wanted.
+std::vector<Bucket> groupStarts() {
     std::vector<Bucket> buckets;
     for (const auto& [first, second, third] : CarveSignatureMatcher::leadingBytes()) {
         if (first == 0 && second == 0) continue;  // tested exactly, with the bytes after it
         buckets.push_back(
             {static_cast<std::uint16_t>(1U << (first & 15)), static_cast<std::uint16_t>(1U << (first >> 4)),
-             static_cast<std::uint16_t>(1U << (second & 15)), static_cast<std::uint16_t>(1U << (second >> 4))});
+             static_cast<std::uint16_t>(1U << (second & 15)), static_cast<std::uint16_t>(1U << (second >> 4)),
+             static_cast<std::uint16_t>(third ? 1U << (*third & 15) : 0xFFFFU),
+             static_cast<std::uint16_t>(third ? 1U << (*third >> 4) : 0xFFFFU)});
     }
     while (buckets.size() > bucketCount) {
         std::size_t bestA = 0;
@@ -92,7 +100,7 @@ CarveCandidateFinder::CarveCandidateFinder(bool allowVectors)
             allowed[*third / 64] |= std::uint64_t{1} << (*third % 64);
         }
     }
-    const std::vector<Bucket> buckets = groupPairs();
+    const std::vector<Bucket> buckets = groupStarts();
     for (std::size_t k = 0; k < buckets.size(); ++k) {
         const auto bit = static_cast<std::uint8_t>(1U << k);
         for (unsigned n = 0; n < 16; ++n) {
@@ -100,6 +108,8 @@ CarveCandidateFinder::CarveCandidateFinder(bool allowVectors)
             if (buckets[k].firstHigh >> n & 1) tables_.firstHigh[n] |= bit;
             if (buckets[k].secondLow >> n & 1) tables_.secondLow[n] |= bit;
             if (buckets[k].secondHigh >> n & 1) tables_.secondHigh[n] |= bit;
+            if (buckets[k].thirdLow >> n & 1) tables_.thirdLow[n] |= bit;
+            if (buckets[k].thirdHigh >> n & 1) tables_.thirdHigh[n] |= bit;
         }
     }
 }
@@ -163,6 +173,8 @@ __attribute__((target("avx2"))) std::int64_t CarveCandidateFinder::nextVector(co
     const __m256i firstHigh = broadcast(tables_.firstHigh);
     const __m256i secondLow = broadcast(tables_.secondLow);
     const __m256i secondHigh = broadcast(tables_.secondHigh);
+    const __m256i thirdLow = broadcast(tables_.thirdLow);
+    const __m256i thirdHigh = broadcast(tables_.thirdHigh);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i jp2Fourth = _mm256_set1_epi8(static_cast<char>(jp2FourthByte));
 
@@ -170,8 +182,9 @@ __attribute__((target("avx2"))) std::int64_t CarveCandidateFinder::nextVector(co
     for (; at < to && at + lanes + lookAhead <= limit; at += lanes) {
         const __m256i first = load(bytes + at);
         const __m256i second = load(bytes + at + 1);
-        const __m256i inBucket =
+        const __m256i inPair =
             _mm256_and_si256(classify(first, firstLow, firstHigh), classify(second, secondLow, secondHigh));
+        const __m256i inBucket = _mm256_and_si256(inPair, classify(load(bytes + at + 2), thirdLow, thirdHigh));
         const __m256i zeroPair = _mm256_and_si256(_mm256_cmpeq_epi8(first, zero), _mm256_cmpeq_epi8(second, zero));
         const __m256i jp2 = _mm256_and_si256(zeroPair, _mm256_cmpeq_epi8(load(bytes + at + lookAhead), jp2Fourth));
         auto mask = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(inBucket, zero)));

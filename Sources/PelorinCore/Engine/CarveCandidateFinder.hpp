@@ -2,8 +2,9 @@
 // Skips the bytes of a carving window where no signature can begin, so the sweep keeps pace with
 // the disk. A byte is a candidate when it and the bytes after it begin like one of the signatures
 // (see CarveSignatureMatcher::leadingBytes). Where the processor has 256-bit vectors, 32 positions
-// are classified at once by their first two bytes with nibble lookup tables that accept a small
-// superset of the leading pairs; each position they let through is checked exactly.
+// are classified at once by their first three bytes with nibble lookup tables that accept a small
+// superset of the leading bytes (one position in about 1,400 of random bytes); each position they
+// let through is checked exactly.
 
 #include <array>
 #include <cstdint>
@@ -26,13 +27,16 @@ public:
     static const CarveCandidateFinder& shared();
 
 private:
-    // Eight buckets of pairs: bit k of firstLow[n] says that bucket k holds a pair whose first byte
-    // has the low nibble n, and so on for the other three tables.
+    // Eight buckets of leading bytes: bit k of firstLow[n] says that bucket k holds a start whose
+    // first byte has the low nibble n, and so on for the other five tables (a start whose third byte
+    // is not fixed has every nibble there).
     struct NibbleTables {
         std::array<std::uint8_t, 16> firstLow{};
         std::array<std::uint8_t, 16> firstHigh{};
         std::array<std::uint8_t, 16> secondLow{};
         std::array<std::uint8_t, 16> secondHigh{};
+        std::array<std::uint8_t, 16> thirdLow{};
+        std::array<std::uint8_t, 16> thirdHigh{};
     };
 
     std::int64_t nextScalar(const std::uint8_t* bytes, std::int64_t from, std::int64_t to, std::int64_t limit) const;

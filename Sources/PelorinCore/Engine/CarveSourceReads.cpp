@@ -57,9 +57,10 @@ std::int64_t CarveSourceReads::readUncounted(void* into, std::int64_t count, std
         std::memcpy(into, bytes, static_cast<std::size_t>(count));
         return count;
     }
-    // A read that runs from the current window into the next one is put together from both.
-    const std::uint64_t windowEnd = window_.offset + static_cast<std::uint64_t>(window_.length);
-    if (const std::uint8_t* head = within(window_, offset, 1)) {
+    // A read that runs from one window into the next is put together from both.
+    const auto first = within(window_, offset, 1) != nullptr ? std::optional(window_) : aheadWindowHolding(offset);
+    if (const std::uint8_t* head = first ? within(*first, offset, 1) : nullptr) {
+        const std::uint64_t windowEnd = first->offset + static_cast<std::uint64_t>(first->length);
         if (const auto ahead = aheadWindowHolding(windowEnd)) {
             const auto headLength = static_cast<std::int64_t>(windowEnd - offset);
             if (const std::uint8_t* tail = within(*ahead, windowEnd, count - headLength)) {

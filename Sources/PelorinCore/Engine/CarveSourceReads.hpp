@@ -1,7 +1,7 @@
 #pragma once
 // The reads that candidate resolution makes on a carving scan's source. Bytes that the sweep's
-// current window or the windows it is reading ahead already hold are taken from there rather than
-// read from the disk again; every other read goes through RawSourceReader with the source's block
+// current window or the windows it reads ahead hold are taken from there (a window ahead that was
+// not read yet is read, for the sweep to find it there) rather than read from the disk again; every other read goes through RawSourceReader with the source's block
 // size. A read that goes on near where the last such read ended (walks over a long chain beyond the
 // windows, each going on from where the one before stopped) reads a larger piece, kept for the reads
 // after it: on a raw disk every read is uncached, and a few KiB at a time would cost a disk round
@@ -72,7 +72,8 @@ private:
     std::int64_t readablePrefix(void* into, std::int64_t count, std::uint64_t offset, std::int64_t failure) const;
     // The bytes [offset, offset + count) where a window holds all of them; null otherwise.
     const std::uint8_t* held(std::uint64_t offset, std::int64_t count) const;
-    // The window read ahead that holds `offset`, for offsets at or past the current window's start.
+    // The window ahead that holds `offset`, for offsets at or past the current window's start: read
+    // now, for the sweep to find it there, where it lies within reach of the read-ahead.
     std::optional<CarveWindowReader::Window> aheadWindowHolding(std::uint64_t offset) const;
     // A read of the source near the last one, out of the piece read on from there; -1 where it is
     // not near, or the piece does not hold all of it.

@@ -142,15 +142,47 @@ void CarveWindowReader::abandonReadAhead() {
 }
 
 std::optional<CarveWindowReader::Window> CarveWindowReader::aheadWindowHolding(std::uint64_t offset) {
+    Slot* slot = fetchAhead(offset);
+    if (slot == nullptr) return std::nullopt;
+    await(*slot);
+    if (slot->result <= 0) return std::nullopt;
+    return Window{slot->buffer.data(), *slot->offset, std::min(slot->result, windowLength(*slot->offset))};
+}
+
+CarveWindowReader::Slot* CarveWindowReader::fetchAhead(std::uint64_t offset) {
     for (auto& slot : slots_) {
         if (&slot == current_ || !slot.offset || offset < *slot.offset) continue;
-        const std::int64_t length = windowLength(*slot.offset);
-        if (offset - *slot.offset >= static_cast<std::uint64_t>(length)) continue;
-        await(slot);
-        if (slot.result <= 0) return std::nullopt;
-        return Window{slot.buffer.data(), *slot.offset, std::min(slot.result, length)};
+        if (offset - *slot.offset < static_cast<std::uint64_t>(windowLength(*slot.offset))) return &slot;
     }
-    return std::nullopt;
+    if (!current_->offset || offset < *current_->offset) return nullptr;
+    const std::uint64_t base = *current_->offset;
+    const std::uint64_t step = windowStep;
+    const std::uint64_t reach = (offset - base) / step;
+    if (reach == 0 || reach >= slotCount) return nullptr;
+    Slot* slot = nullptr;
+    for (std::uint64_t k = 1; k <= reach; ++k) {
+        const std::uint64_t position = base + k * step;
+        if (position >= end_ || position % alignment_ != 0) return nullptr;
+        slot = slotReading(position);
+        if (slot != nullptr) continue;
+        // Only windows behind the one examined make room: those ahead are the sweep's next.
+        slot = freeSlot(base + step);
+        if (slot == nullptr) return nullptr;
+        if (asynchronous_) {
+            submit(*slot, position);
+        } else {
+            readNow(*slot, position);
+        }
+        if (!slot->offset) return nullptr;
+    }
+    return slot;
+}
+
+void CarveWindowReader::readNow(Slot& slot, std::uint64_t position) {
+    slot.offset = position;
+    slot.inFlight = false;
+    slot.result =
+        RawSourceReader::preadAligned(fd_, slot.buffer.data(), windowLength(position), position, blockSize_);
 }
 
 }  // namespace pelorin

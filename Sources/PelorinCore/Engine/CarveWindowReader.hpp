@@ -4,6 +4,9 @@
 // examination. The read-ahead is the kernel's asynchronous I/O on the source descriptor (no thread
 // of our own); where that is not available, or a test has installed its own read seam, every
 // window is read synchronously through RawSourceReader instead, with the same outcome.
+// Reads ahead of the sweep (a raw photo's sensor data searched for the file written over them) are
+// made a whole window at a time into the windows the sweep reads next, so that the sweep finds
+// them there rather than reading those bytes again.
 
 #include <linux/aio_abi.h>
 
@@ -42,7 +45,9 @@ public:
         std::uint64_t offset;
         std::int64_t length;
     };
-    // A window read ahead that holds the byte at `offset`, once it arrived; nothing when none does.
+    // A window ahead of the current one that holds the byte at `offset`, once it arrived: read
+    // now, with the windows before it, where none was and it lies within reach of the read-ahead.
+    // Nothing when it lies beyond, or cannot be read.
     std::optional<Window> aheadWindowHolding(std::uint64_t offset);
 
 private:
@@ -54,12 +59,19 @@ private:
         bool inFlight = false;
         std::int64_t result = 0;
     };
-    static constexpr std::size_t slotCount = 3;  // the window examined and two read ahead
+    // The window examined and eight read ahead: the sensor data of a raw photo of up to 32 MiB
+    // that begins in the window examined.
+    static constexpr std::size_t slotCount = 9;
 
     std::int64_t windowLength(std::uint64_t position) const;
     Slot* slotReading(std::uint64_t position);
     Slot* freeSlot(std::uint64_t position);
     void submit(Slot& slot, std::uint64_t position);
+    // Reads the window at `position` into the slot, without the read-ahead.
+    void readNow(Slot& slot, std::uint64_t position);
+    // The slot of the window ahead that holds `offset`, the reads up to it started where they
+    // were not; null when it lies beyond reach.
+    Slot* fetchAhead(std::uint64_t offset);
     // Waits until the slot's read is done; other reads that finish meanwhile are noted too.
     void await(Slot& slot);
     // Waits for every read in flight and forgets every window read ahead.

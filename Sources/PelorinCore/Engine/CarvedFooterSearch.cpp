@@ -36,6 +36,7 @@ std::optional<std::uint64_t> CarvedFooterSearch::nextFileHeader(std::uint64_t fr
     // The next file is often near: pieces start small and grow, so that a search that ends early
     // reads little more than it looked at.
     std::int64_t piece = firstHeaderPiece;
+    searched_.beginAt(from);
     for (std::uint64_t offset = from; offset < end; piece = std::min(2 * piece, searchPiece)) {
         // A piece holds the starts [offset, offset + span), the box size before an "ftyp" at the
         // first of them, and what the signatures look at after the last.
@@ -48,13 +49,22 @@ std::optional<std::uint64_t> CarvedFooterSearch::nextFileHeader(std::uint64_t fr
         const std::int64_t lastLook = std::min(n, back + span + ftypBoxLead);
         for (std::int64_t at = finder.next(piece.data(), back, lastLook, n); at < lastLook;
              at = finder.next(piece.data(), at + 1, lastLook, n)) {
+            const std::uint64_t candidate = offset + static_cast<std::uint64_t>(at - back);
+            // In a short piece the finder sees less behind the last positions than the sweep may.
+            if (at < back + span && n == wanted) searched_.note(candidate);
             const auto hit = CarveSignatureMatcher::match(piece.data(), at, n, everySignature_);
             if (!hit || at - hit->lead < back || at - hit->lead >= back + span) continue;
             const std::uint64_t position = offset + static_cast<std::uint64_t>(at - hit->lead - back);
-            if (!opensStreamData(position) && validates(*hit->spec, position)) return position;
+            if (!opensStreamData(position) && validates(*hit->spec, position)) {
+                const std::uint64_t stop = std::min(candidate, offset + static_cast<std::uint64_t>(span));
+                if (n == wanted) searched_.coverUntil(stop);
+                searched_.endAt(stop);
+                return position;
+            }
         }
         if (n < wanted) return std::nullopt;  // the source ended or a read came up short
         offset += static_cast<std::uint64_t>(span);
+        searched_.coverUntil(offset);
     }
     return std::nullopt;
 }

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "PelorinCore/Engine/CarveSearchedStretch.hpp"
 #include "PelorinCore/Engine/CarveSignatureMatcher.hpp"
 #include "PelorinCore/Engine/CarveSourceReads.hpp"
 #include "PelorinCore/Models/FileSignatureSpec.hpp"
@@ -35,6 +36,9 @@ public:
     // of a PDF stream (an embedded picture or font). Nothing when there is none or a read comes up
     // short. `validates` must not search for headers itself.
     std::optional<std::uint64_t> nextFileHeader(std::uint64_t from, std::uint64_t end, const Validates& validates);
+    // Where the last of these searches let the candidate finder stop, for the sweep that goes
+    // through the same bytes next.
+    const CarveSearchedStretch& searched() const { return searched_; }
 
 private:
     // What the searches so far learned of one footer: no footer begins in [from, clearUntil), and
@@ -53,6 +57,7 @@ private:
     const CarveSourceReads& reads_;
     const CarveSignatureMatcher::ActiveSignatures everySignature_;
     std::vector<Knowledge> known_;
+    CarveSearchedStretch searched_;
     std::vector<std::uint8_t> scratch_;
     // Apart from `scratch_`, which the footer searches of the validations reuse.
     std::vector<std::uint8_t> headerScratch_;

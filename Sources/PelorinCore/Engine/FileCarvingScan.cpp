@@ -171,7 +171,10 @@ private:
                 i += jumpTowardsNextAllowed(at, step - i);
                 continue;
             }
-            i = finder.next(window, i, step, got);
+            // Bytes the last search for a next file went through are leapt over to where it let the
+            // finder stop.
+            const std::uint64_t leap = footers_.searched().nextCandidate(position_ + static_cast<std::uint64_t>(i));
+            i = finder.next(window, std::min(static_cast<std::int64_t>(leap - position_), step), step, got);
             if (i >= step) break;
             const auto hit = CarveSignatureMatcher::match(window, i, got, active_);
             if (!hit) {
