@@ -86,7 +86,12 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
 
     const std::size_t count = samples.size();
     const std::size_t window = SustainedCacheProfileResult::burstWindow(count);
-    const double burst = mean(samples.begin(), window);
+    // A run too short to tell finds neither a cliff nor throttling: its tail is the chunk that paid the flush.
+    const bool canTell = count >= SustainedCacheProfileResult::fewestSamplesToTell;
+    const auto fall = canTell ? heldFallStart(samples) : std::nullopt;
+    // The burst is what the chunks wrote before the cache ran full: a cache that ran full within the first window
+    // leaves it the chunks before the fall (the first chunk, for one that ran full within it).
+    const double burst = mean(samples.begin(), fall ? std::clamp<std::size_t>(*fall, 1, window) : window);
     result.peakBurstMBps = burst;
     result.sustainedTailMBps = mean(samples.end() - static_cast<std::ptrdiff_t>(window), window);
     if (burst <= 1) return result;
@@ -94,12 +99,11 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
     const double drop = std::max((burst - result.sustainedTailMBps) / burst * 100, 0.0);
     const bool dropFlag = drop >= kDropForThrottling;
     result.dropPercent = drop;
-    // A run too short to tell finds neither a cliff nor throttling: its tail is the chunk that paid the flush.
-    if (count < SustainedCacheProfileResult::fewestSamplesToTell) return result;
+    if (!canTell) return result;
     // The offset is recorded from a smaller drop than the verdict names a cliff at, so the card can show a
     // shallow fall beside a steady verdict.
-    if (drop >= SustainedCacheProfileResult::cliffOffsetDropPercent) {
-        if (const auto start = heldFallStart(samples)) result.cacheCliffOffsetMB = samples[*start].offsetMB;
+    if (fall && drop >= SustainedCacheProfileResult::cliffOffsetDropPercent) {
+        result.cacheCliffOffsetMB = samples[*fall].offsetMB;
     }
     result.throttlingDetected = isThrottling(dropFlag, drop, tempStartCelsius, tempPeakCelsius);
     return result;
