@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "DrevonCore/Engine/SustainedCacheProfiler.hpp"
+#include "DrevonCore/Models/SustainedWriteLevels.hpp"
 #include "FakeVolumeInfo.hpp"
 #include "HostPlatform/BuildPaths.hpp"
 #include "Support/ProcessIoCalls.hpp"
@@ -284,6 +285,31 @@ TEST(SustainedCacheProfiler, TheBurstEndsWhereTheCacheRanFull) {
     EXPECT_EQ(threeChunks.cacheCliffOffsetMB, 64);
 }
 
+// A cache of half a chunk makes the first chunk at most twice as fast as the rest, less where the machine was busy:
+// its pieces show the cache running full within it, where the chunks after it stayed down at a speed of their own.
+TEST(SustainedCacheProfiler, TheFirstChunksPiecesShowACacheSmallerThanIt) {
+    struct Case {
+        const char* name;
+        drevon::FirstChunkPieces pieces;
+        std::vector<double> speeds;
+        bool ranFull;
+    };
+    const std::vector<double> commandsMedium{22, 16, 16, 15, 16, 16, 16, 15, 16, 15};
+    const Case cases[] = {
+        {"half a chunk on the command's medium, beside a load", {50, 16}, commandsMedium, true},
+        {"the first chunk closing as fast as it opened", {50, 40}, commandsMedium, false},
+        {"a later chunk back at the opening's speed", {50, 16}, {22, 16, 16, 15, 40, 16, 16, 15, 16, 15}, false},
+        {"a drive without a cache", {300, 290}, {290, 280, 300, 250, 290, 295, 285, 250, 290, 250}, false},
+        // An opening piece that ran while the disk's other writer paused: the chunks after it swing as far as
+        // they sit below it.
+        {"a shared disk's fast opening piece", {500, 200}, {260, 300, 180, 150, 320, 200, 310, 160, 190, 150}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(drevon::ranFullWithinFirstChunk(samplesOf(c.speeds), c.pieces), c.ranFull);
+    }
+}
+
 // Three profiles in a row of one disk shared with other workers' builds, which the rule before judged one way and
 // then another (a slow chunk or two, speeds that swung, a fast chunk among slow ones at the end): each three now
 // give one verdict.
@@ -412,9 +438,9 @@ TEST(SustainedCacheProfiler, EveryTimedChunkIsOneWriteWithoutAPreRead) {
     const auto result = profiler.runProfile(target.path(), "Fast", std::nullopt, 64, 4, never, nullptr);
     const auto after = testsupport::processIoCalls();
     ASSERT_EQ(result.samples.size(), 16u);
-    // The run's own bookkeeping (scratch clean-up, logging) makes a few calls of its own; a chunk split into
-    // several writes would double the writes, and a write from unaligned memory first reads the blocks it
-    // covers back: one read per chunk.
+    // The run's own bookkeeping (scratch clean-up, logging) makes a few calls of its own, and the first chunk goes
+    // down in four timed pieces; every chunk split into several writes would double the writes, and a write from
+    // unaligned memory first reads the blocks it covers back: one read per chunk.
     EXPECT_GE(after.writes - before.writes, 16u);
     EXPECT_LT(after.writes - before.writes, 32u);
     EXPECT_LT(after.reads - before.reads, 16u);

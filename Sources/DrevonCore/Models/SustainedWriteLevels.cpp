@@ -116,4 +116,13 @@ std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>
     return start;
 }
 
+bool ranFullWithinFirstChunk(const std::vector<SustainedWriteSample>& samples, const FirstChunkPieces& pieces) {
+    const std::vector<double> opening{pieces.openingMBps};
+    const auto unflushedAfter = speedsOfKind(samples, 1, samples.size(), false);
+    return !unflushedAfter.empty() && pieces.closingMBps < kShare * pieces.openingMBps &&
+           fellBelow(unflushedAfter, opening, kShare, slowest) &&
+           fellBelow(speedsOfKind(samples, 1, samples.size(), true), opening, kShare, slowest) &&
+           fellPastItsSwing(unflushedAfter, opening);
+}
+
 }  // namespace drevon
