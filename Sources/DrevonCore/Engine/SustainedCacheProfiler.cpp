@@ -82,14 +82,12 @@ SustainedCacheProfileResult analyze(const std::string& volumeName, std::int64_t 
     // A run too short to tell finds neither a cliff nor throttling: its tail is the chunk that paid the flush.
     const bool canTell = count >= SustainedCacheProfileResult::fewestSamplesToTell;
     auto fall = canTell ? heldFallStart(samples) : std::nullopt;
+    if (canTell && !fall && firstChunk && ranFullWithinFirstChunk(samples, *firstChunk)) fall = 0;
     // The burst is what the chunks wrote before the cache ran full: a cache that ran full within the first window
-    // leaves it the chunks before the fall (the first chunk, for one that ran full within it), and one that its
-    // pieces show ran full within the first chunk the speed of its opening pieces.
+    // leaves it the chunks before the fall, and one that ran full within the first chunk the speed its opening
+    // pieces were written at, where they were timed.
     double burst = mean(samples.begin(), fall ? std::clamp<std::size_t>(*fall, 1, window) : window);
-    if (canTell && !fall && firstChunk && ranFullWithinFirstChunk(samples, *firstChunk)) {
-        fall = 0;
-        burst = firstChunk->openingMBps;
-    }
+    if (fall == 0 && firstChunk) burst = std::max(burst, firstChunk->openingMBps);
     result.peakBurstMBps = burst;
     result.sustainedTailMBps = mean(samples.end() - static_cast<std::ptrdiff_t>(window), window);
     if (burst <= 1) return result;
