@@ -126,4 +126,16 @@ TEST(CacheCliffCommand, FindsTheCacheWhateverSlowedTheBurst) {
     }
 }
 
+// A cache smaller than the first chunk, which ran full within it, and one of a chunk and a half, five runs each:
+// found where it ran full however this busy machine timed the chunks of the burst.
+TEST(CacheCliffCommand, FindsACacheOfUnderTwoChunksRunAfterRun) {
+    for (int run = 1; run <= 5; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        for (const auto& c : {Case{"under a chunk", 160, 8, cacheOf(8)},
+                              Case{"a chunk and a half", 160, 24, cacheOf(24)}}) {
+            expectCliffWhereTheCacheRanFull(c);
+        }
+    }
+}
+
 }  // namespace

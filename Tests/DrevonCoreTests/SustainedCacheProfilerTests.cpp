@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "DrevonCore/Engine/SustainedCacheProfiler.hpp"
+#include "DrevonCore/Models/SustainedWriteLevels.hpp"
 #include "FakeVolumeInfo.hpp"
 #include "HostPlatform/BuildPaths.hpp"
 #include "Support/ProcessIoCalls.hpp"
@@ -134,10 +135,13 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         // A full cache writes no chunk at its burst's speed again, flushed or not.
         {"a fall the last chunk climbs out of",
          {1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 280, 290, 300, 310, 900}, Kind::steady, {}},
-        // A cache of 32 MiB: two fast chunks are a short burst, which another writer starting on the disk can
-        // follow as well, so the fall after them has to be deep.
+        // A cache of 32 MiB: two fast chunks are burst enough for a cliff's fall held to the end at a speed of its
+        // own. Another writer starting on the disk after them sinks the speed no further than it swings, which
+        // is no cliff (the shared-disk fixture has such runs).
         {"a small cache's deep fall", {1161, 1289, 33, 33, 34, 35, 33, 34, 35, 33}, Kind::cliff, 48},
-        {"a shallow fall after two fast chunks", {1000, 1000, 560, 300, 560, 560, 560, 300, 560, 300},
+        {"a cliff's fall after two fast chunks", {1000, 1000, 560, 300, 560, 560, 560, 300, 560, 300}, Kind::cliff,
+         48},
+        {"a fall after two fast chunks that swings as far", {1000, 1000, 620, 300, 350, 600, 330, 300, 610, 300},
          Kind::steady, {}},
         // Three fast chunks are a burst at any size: a cache of 48 MiB falling by half in a run of 512 MiB.
         {"a cache of 48 MiB in 512", fastThenHalf(3, 29), Kind::cliff, 64},
@@ -180,8 +184,8 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         {"one slow chunk", {364, 236, 269, 209, 388, 266, 262, 287, 305, 236}, Kind::steady, {}},
         {"single chunks swing", {1400, 500, 1300, 450, 1500, 400, 1400, 500, 1350, 480, 1450, 420}, Kind::steady,
          {}},
-        // A cache of one chunk: one fast chunk is burst enough for a fall this deep held to the end.
-        {"one fast chunk, then a steady speed", {2000, 600, 610, 590, 600, 620, 600, 590, 610, 600}, Kind::cliff, 32},
+        // A cache of one chunk: one fast chunk is burst enough for a fall held to the end, which starts in it.
+        {"one fast chunk, then a steady speed", {2000, 600, 610, 590, 600, 620, 600, 590, 610, 600}, Kind::cliff, 16},
         {"every fourth chunk pays a flush", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 1000, 1000, 500},
          Kind::steady, {}},
         // Runs of this machine's disk at load 10–16. Its speed sank by a cliff's drop in the last two chunks that
@@ -227,16 +231,28 @@ TEST(SustainedCacheProfiler, ACliffIsFoundWhateverTheDiskDidBeforeIt) {
         {"128 MiB of 256 after a stall of half a second at the start",
          {29, 340, 340, 165, 340, 340, 340, 165, 67, 67, 67, 55, 67, 67, 67, 55}, 144},
         {"a cache of a chunk and a half", {340, 112, 67, 55, 67, 67, 67, 55, 67, 55}, 32},
-        {"a cache of one chunk", {340, 67, 67, 55, 67, 67, 67, 55, 67, 55}, 32},
+        // Caches smaller than the first chunk ran full within it: it ran part fast, every chunk after it slow.
+        {"a cache of 8 MiB on the medium the command's tests use", {31, 16, 16, 15, 16, 16, 16, 15, 16, 15}, 16},
+        {"a cache of 12 MiB in 512", join({230}, std::vector<double>(31, 100)), 16},
+        // A drive whose cache of a chunk and a half or two chunks falls by half or more, in runs of 160 and
+        // 512 MiB. Where the second chunk, half fast, is no cliff's share above the tail, the cliff is placed where
+        // the fall's first chunks would place it: within the first chunk when the second fell a cliff's share,
+        // and at the end of the first slow chunk otherwise.
+        {"a chunk and a half falling to half", {1000, 667, 500, 470, 510, 490, 500, 470, 505, 470}, 48},
+        {"a chunk and a half falling to 40 %", {1000, 571, 400, 380, 410, 390, 400, 380, 405, 380}, 16},
+        {"a chunk and a half falling to a fifth", {1000, 333, 200, 190, 205, 200, 195, 190, 200, 190}, 32},
+        {"two chunks falling to half in 512", join({1000, 1000}, std::vector<double>(30, 500)), 48},
+        {"a cache of one chunk", {340, 67, 67, 55, 67, 67, 67, 55, 67, 55}, 16},
         {"256 MiB of 512, the fast phase slowed to a third for 64 MiB",
          join({340, 340, 340, 165, 102, 102, 102, 50, 340, 340, 340, 165, 340, 340, 340, 165}, slowTail), 272},
         // A shared disk slowed the fast phase twice before the cache ran full in the seventh chunk.
         {"a fast phase that sank in steps", {837, 497, 496, 533, 206, 201, 34, 30, 34, 34, 34, 30, 34, 34, 34, 30},
          112},
         // Runs of the command on such a medium beside this checkout's build: a cache of 24 MiB whose first chunk
-        // paid for setting the file up, and one of 192 MiB whose fast phase the medium held at 160 MiB/s from
+        // paid for setting the file up (its second chunk no faster than the tail by a cliff's share, so the cliff
+        // is placed within the first), and one of 192 MiB whose fast phase the medium held at 160 MiB/s from
         // 48 MiB on.
-        {"a cache of 24 MiB, the first chunk slow", {133, 70, 46, 44, 51, 45, 48, 50, 50, 50}, 32},
+        {"a cache of 24 MiB, the first chunk slow", {133, 70, 46, 44, 51, 45, 48, 50, 50, 50}, 16},
         {"a cache of 192 MiB of 256 held from 48 MiB",
          {230, 274, 371, 66, 96, 94, 97, 92, 91, 98, 88, 81, 48, 51, 49, 49}, 208},
     };
@@ -246,6 +262,51 @@ TEST(SustainedCacheProfiler, ACliffIsFoundWhateverTheDiskDidBeforeIt) {
                                                                    samplesOf(c.speeds), {}, {}, 2, false);
         EXPECT_EQ(result.cacheCliffOffsetMB, c.at);
         EXPECT_TRUE(result.verdictEN().starts_with("SLC CACHE CLIFF")) << result.verdictEN();
+    }
+}
+
+// A cache that ran full within the first fifth of the run leaves the burst the chunks before its fall: the first
+// chunk alone for one smaller than a chunk, which a window reaching into the slow chunks would hide.
+TEST(SustainedCacheProfiler, TheBurstEndsWhereTheCacheRanFull) {
+    std::vector<double> subChunk(32, 100);
+    subChunk[0] = 230;
+    const auto small = SustainedCacheProfiler::analyzeSamples("Stick", 512, samplesOf(subChunk), {}, {}, 9, false);
+    EXPECT_DOUBLE_EQ(small.peakBurstMBps, 230);
+    EXPECT_DOUBLE_EQ(small.sustainedTailMBps, 100);
+    EXPECT_EQ(small.verdictEN(),
+              "SLC CACHE CLIFF AT ~16 MiB: Write speed dropped 57% (230 → 100 MB/s) after burst buffer saturated.");
+    EXPECT_EQ(small.verdictTR(),
+              "~16 MiB'DE SLC ÖNBELLEK DÜŞÜŞÜ: Hızlı tampon dolunca yazma hızı %57 düştü (230 → 100 MB/s).");
+
+    const auto threeChunks =
+        SustainedCacheProfiler::analyzeSamples("Stick", 512, samplesOf(fastThenHalf(3, 29)), {}, {}, 9, false);
+    EXPECT_DOUBLE_EQ(threeChunks.peakBurstMBps, 1000);
+    EXPECT_NEAR(threeChunks.dropPercent, 50, 1e-9);
+    EXPECT_EQ(threeChunks.cacheCliffOffsetMB, 64);
+}
+
+// A cache of half a chunk makes the first chunk at most twice as fast as the rest, less where the machine was busy:
+// its pieces show the cache running full within it, where the chunks after it stayed down at a speed of their own.
+TEST(SustainedCacheProfiler, TheFirstChunksPiecesShowACacheSmallerThanIt) {
+    struct Case {
+        const char* name;
+        drevon::FirstChunkPieces pieces;
+        std::vector<double> speeds;
+        bool ranFull;
+    };
+    const std::vector<double> commandsMedium{22, 16, 16, 15, 16, 16, 16, 15, 16, 15};
+    const Case cases[] = {
+        {"half a chunk on the command's medium, beside a load", {50, 16}, commandsMedium, true},
+        {"the first chunk closing as fast as it opened", {50, 40}, commandsMedium, false},
+        {"a later chunk back at the opening's speed", {50, 16}, {22, 16, 16, 15, 40, 16, 16, 15, 16, 15}, false},
+        {"a drive without a cache", {300, 290}, {290, 280, 300, 250, 290, 295, 285, 250, 290, 250}, false},
+        // An opening piece that ran while the disk's other writer paused: the chunks after it swing as far as
+        // they sit below it.
+        {"a shared disk's fast opening piece", {500, 200}, {260, 300, 180, 150, 320, 200, 310, 160, 190, 150}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(drevon::ranFullWithinFirstChunk(samplesOf(c.speeds), c.pieces), c.ranFull);
     }
 }
 
@@ -377,9 +438,9 @@ TEST(SustainedCacheProfiler, EveryTimedChunkIsOneWriteWithoutAPreRead) {
     const auto result = profiler.runProfile(target.path(), "Fast", std::nullopt, 64, 4, never, nullptr);
     const auto after = testsupport::processIoCalls();
     ASSERT_EQ(result.samples.size(), 16u);
-    // The run's own bookkeeping (scratch clean-up, logging) makes a few calls of its own; a chunk split into
-    // several writes would double the writes, and a write from unaligned memory first reads the blocks it
-    // covers back: one read per chunk.
+    // The run's own bookkeeping (scratch clean-up, logging) makes a few calls of its own, and the first chunk goes
+    // down in four timed pieces; every chunk split into several writes would double the writes, and a write from
+    // unaligned memory first reads the blocks it covers back: one read per chunk.
     EXPECT_GE(after.writes - before.writes, 16u);
     EXPECT_LT(after.writes - before.writes, 32u);
     EXPECT_LT(after.reads - before.reads, 16u);

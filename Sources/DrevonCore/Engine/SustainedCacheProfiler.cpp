@@ -58,20 +58,13 @@ void raisePeak(std::optional<std::int64_t>& peak, std::int64_t reading) {
     if (!peak || reading > *peak) peak = reading;
 }
 
-}  // namespace
-
-SustainedCacheProfiler::SustainedCacheProfiler()
-    : SustainedCacheProfiler(nativeNVMeTelemetry(), host::makeVolumeInfoSource()) {}
-
-SustainedCacheProfiler::SustainedCacheProfiler(NVMeTelemetrySource nvmeReader,
-                                               std::shared_ptr<host::VolumeInfoSource> volumes)
-    : nvmeReader_(std::move(nvmeReader)), volumes_(std::move(volumes)) {}
-
-SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::string& volumeName, std::int64_t totalMB,
-                                                                  const std::vector<SustainedWriteSample>& samples,
-                                                                  std::optional<std::int64_t> tempStartCelsius,
-                                                                  std::optional<std::int64_t> tempPeakCelsius,
-                                                                  double elapsedSeconds, bool wasCancelled) {
+// The analysis of the samples, and where the first chunk was timed in pieces, whether a cache smaller than it ran
+// full within it.
+SustainedCacheProfileResult analyze(const std::string& volumeName, std::int64_t totalMB,
+                                    const std::vector<SustainedWriteSample>& samples,
+                                    std::optional<std::int64_t> tempStartCelsius,
+                                    std::optional<std::int64_t> tempPeakCelsius, double elapsedSeconds,
+                                    bool wasCancelled, const std::optional<FirstChunkPieces>& firstChunk) {
     SustainedCacheProfileResult result;
     result.id = host::Uuid::random();
     result.volumeName = volumeName;
@@ -86,7 +79,15 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
 
     const std::size_t count = samples.size();
     const std::size_t window = SustainedCacheProfileResult::burstWindow(count);
-    const double burst = mean(samples.begin(), window);
+    // A run too short to tell finds neither a cliff nor throttling: its tail is the chunk that paid the flush.
+    const bool canTell = count >= SustainedCacheProfileResult::fewestSamplesToTell;
+    auto fall = canTell ? heldFallStart(samples) : std::nullopt;
+    if (canTell && !fall && firstChunk && ranFullWithinFirstChunk(samples, *firstChunk)) fall = 0;
+    // The burst is what the chunks wrote before the cache ran full: a cache that ran full within the first window
+    // leaves it the chunks before the fall, and one that ran full within the first chunk the speed its opening
+    // pieces were written at, where they were timed.
+    double burst = mean(samples.begin(), fall ? std::clamp<std::size_t>(*fall, 1, window) : window);
+    if (fall == 0 && firstChunk) burst = std::max(burst, firstChunk->openingMBps);
     result.peakBurstMBps = burst;
     result.sustainedTailMBps = mean(samples.end() - static_cast<std::ptrdiff_t>(window), window);
     if (burst <= 1) return result;
@@ -94,15 +95,32 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
     const double drop = std::max((burst - result.sustainedTailMBps) / burst * 100, 0.0);
     const bool dropFlag = drop >= kDropForThrottling;
     result.dropPercent = drop;
-    // A run too short to tell finds neither a cliff nor throttling: its tail is the chunk that paid the flush.
-    if (count < SustainedCacheProfileResult::fewestSamplesToTell) return result;
+    if (!canTell) return result;
     // The offset is recorded from a smaller drop than the verdict names a cliff at, so the card can show a
     // shallow fall beside a steady verdict.
-    if (drop >= SustainedCacheProfileResult::cliffOffsetDropPercent) {
-        if (const auto start = heldFallStart(samples)) result.cacheCliffOffsetMB = samples[*start].offsetMB;
+    if (fall && drop >= SustainedCacheProfileResult::cliffOffsetDropPercent) {
+        result.cacheCliffOffsetMB = samples[*fall].offsetMB;
     }
     result.throttlingDetected = isThrottling(dropFlag, drop, tempStartCelsius, tempPeakCelsius);
     return result;
+}
+
+}  // namespace
+
+SustainedCacheProfiler::SustainedCacheProfiler()
+    : SustainedCacheProfiler(nativeNVMeTelemetry(), host::makeVolumeInfoSource()) {}
+
+SustainedCacheProfiler::SustainedCacheProfiler(NVMeTelemetrySource nvmeReader,
+                                               std::shared_ptr<host::VolumeInfoSource> volumes)
+    : nvmeReader_(std::move(nvmeReader)), volumes_(std::move(volumes)) {}
+
+SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::string& volumeName, std::int64_t totalMB,
+                                                                  const std::vector<SustainedWriteSample>& samples,
+                                                                  std::optional<std::int64_t> tempStartCelsius,
+                                                                  std::optional<std::int64_t> tempPeakCelsius,
+                                                                  double elapsedSeconds, bool wasCancelled) {
+    return analyze(volumeName, totalMB, samples, tempStartCelsius, tempPeakCelsius, elapsedSeconds, wasCancelled,
+                   std::nullopt);
 }
 
 namespace {
@@ -125,6 +143,31 @@ void checkVolume(const host::VolumeInfo& volume, const host::ScratchFolder& targ
     if (const auto free = reportedFreeBytes(volume, target); free && *free < (plannedMB + kWriteTestHeadroomMB) * kMiB) {
         throw profileErrors::notEnoughSpace(plannedMB + kWriteTestHeadroomMB, *free / kMiB);
     }
+}
+
+// The first chunk goes down in this many pieces, each timed, so that a cache smaller than a chunk is seen running
+// full within it; the chunk is still one sample.
+constexpr std::size_t kFirstChunkPieces = 4;
+
+// Writes the first chunk in its pieces and notes the speed of the fastest opening piece and of the closing one.
+WriteOutcome writeInTimedPieces(const host::UncachedFile& file, const std::uint8_t* data, std::size_t bytes,
+                                FirstChunkPieces& pieces) {
+    const std::size_t pieceBytes = bytes / kFirstChunkPieces;
+    const double pieceMB = static_cast<double>(pieceBytes) / static_cast<double>(kMiB);
+    WriteOutcome outcome;
+    for (std::size_t piece = 0; piece < kFirstChunkPieces && outcome.error == 0; ++piece) {
+        const auto pieceStart = Steady::now();
+        const auto written = writeFully(file, data + piece * pieceBytes, pieceBytes, piece * pieceBytes);
+        const double speed = pieceMB / std::max(secondsSince(pieceStart), 0.0005);
+        outcome.written += written.written;
+        outcome.error = written.error;
+        if (piece + 1 < kFirstChunkPieces) {
+            pieces.openingMBps = std::max(pieces.openingMBps, speed);
+        } else {
+            pieces.closingMBps = speed;
+        }
+    }
+    return outcome;
 }
 
 }  // namespace
@@ -165,6 +208,7 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
     const auto tempStart = peak;
     const auto start = Steady::now();
     std::vector<SustainedWriteSample> samples;
+    std::optional<FirstChunkPieces> firstChunk;
     bool cancelled = false;
     for (std::int64_t k = 0; k < chunks; ++k) {
         if (isSet(shouldCancel)) {
@@ -179,7 +223,9 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
             // The user the profile is run for writes the data, as they could have, and not root.
             const host::ThreadActingAsUser rights(target.user());
             const auto chunkStart = Steady::now();
-            outcome = writeFully(*file, buffer.data(), chunkBytes, static_cast<std::uint64_t>(k * chunkMB * kMiB));
+            const auto offset = static_cast<std::uint64_t>(k * chunkMB * kMiB);
+            outcome = k == 0 ? writeInTimedPieces(*file, buffer.data(), chunkBytes, firstChunk.emplace())
+                             : writeFully(*file, buffer.data(), chunkBytes, offset);
             // Data that never reached the medium is a failed write, not a fast one.
             if (outcome.error == 0 && flushHere && !file->sync()) outcome.error = errno != 0 ? errno : EIO;
             seconds = std::max(secondsSince(chunkStart), 0.0005);
@@ -209,7 +255,7 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
     const double elapsed = std::max(secondsSince(start), 0.01);
     file.reset();
     const auto writtenMB = samples.empty() ? 0 : static_cast<std::int64_t>(samples.back().offsetMB);
-    return analyzeSamples(volumeName, writtenMB, samples, tempStart, peak, elapsed, cancelled);
+    return analyze(volumeName, writtenMB, samples, tempStart, peak, elapsed, cancelled, firstChunk);
 }
 
 }  // namespace drevon

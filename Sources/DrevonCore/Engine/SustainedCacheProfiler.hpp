@@ -35,9 +35,9 @@ public:
                                            const std::function<bool()>& shouldCancel,
                                            const std::function<void(const SustainedCacheProfileProgress&)>& onProgress);
 
-    // Burst and tail speeds over a window of a fifth of the samples (one sample for four or fewer),
-    // the drop between them, the start of the fall that lasts to the end of the run (heldFallStart), and
-    // throttling.
+    // Burst and tail speeds over a window of a fifth of the samples (one sample for four or fewer; the burst
+    // ends where a fall starts within its window), the drop between them, the start of the fall that lasts to
+    // the end of the run (heldFallStart), and throttling.
     static SustainedCacheProfileResult analyzeSamples(const std::string& volumeName, std::int64_t totalMB,
                                                       const std::vector<SustainedWriteSample>& samples,
                                                       std::optional<std::int64_t> tempStartCelsius,

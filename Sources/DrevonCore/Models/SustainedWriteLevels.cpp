@@ -8,9 +8,9 @@ namespace {
 constexpr double kShare = SustainedCacheProfileResult::cliffSpeedFactor;
 // A stretch of chunks that paid no flush: a fifth of them, and at least this many.
 constexpr std::size_t kShortestSpan = 3;
-// A burst before the first fall is held over at least this many chunks that paid no flush; a phase between two
-// falls needs none, as long as one chunk of either kind lies between the one the first fall started in and the
-// deeper fall.
+// A burst before the first fall is held over at least this many chunks that paid no flush, however short; a phase
+// between two falls needs none, as long as one chunk of either kind lies between the one the first fall started in
+// and the deeper fall.
 constexpr std::size_t kFewestChunksHeld = 1;
 
 // The chunk pays a flush: every fourth one, and the run's last.
@@ -44,6 +44,14 @@ bool fellBelow(const std::vector<double>& after, const std::vector<double>& befo
     return after.empty() || before.empty() || *std::max_element(after.begin(), after.end()) < share * level(before);
 }
 
+// The chunks after a fall sit further below the burst's slowest chunk than they swing among themselves: a cache
+// that ran full holds a speed of its own, while a second writer on the disk sinks the speed by as much as it swings.
+bool fellPastItsSwing(const std::vector<double>& after, const std::vector<double>& before) {
+    if (before.empty()) return false;
+    const auto [afterSlowest, afterFastest] = std::minmax_element(after.begin(), after.end());
+    return *afterFastest * *afterFastest < slowest(before) * *afterSlowest;
+}
+
 // Whether the speed fell at `fall` and held to the end against the chunks from `first` up to `burstEnd`.
 bool fellAndHeld(const std::vector<SustainedWriteSample>& samples, std::size_t first, std::size_t burstEnd,
                  std::size_t fall, std::size_t fewestHeld, std::size_t stretch) {
@@ -52,15 +60,19 @@ bool fellAndHeld(const std::vector<SustainedWriteSample>& samples, std::size_t f
     const auto unflushedAfter = speedsOfKind(samples, fall, samples.size(), false);
     const auto flushedAfter = speedsOfKind(samples, fall, samples.size(), true);
     if (unflushedBefore.size() < fewestHeld || unflushedAfter.empty()) return false;
-    const bool shortSpell = unflushedAfter.size() < stretch || unflushedBefore.size() < kShortestSpan;
-    const double share = shortSpell ? kShare * kShare : kShare;
+    // A burst shorter than a span is one a second writer starting on the disk can follow too: a fall after it is
+    // judged by a cliff's share only where it fell past its own swing, one share deeper otherwise.
+    const bool shortBurst = unflushedBefore.size() < kShortestSpan;
+    const bool pastSwing = shortBurst && fellPastItsSwing(unflushedAfter, unflushedBefore);
+    const double share = unflushedAfter.size() < stretch || (shortBurst && !pastSwing) ? kShare * kShare : kShare;
     if (fellBelow(unflushedAfter, unflushedBefore, share, slowest) &&
         fellBelow(flushedAfter, flushedBefore, share, slowest)) {
         return true;
     }
-    // Against the level the chunks held, one share deeper; a flush's own time narrows the fall of the flushed
-    // chunks, so they are held to the share alone.
-    return fellBelow(unflushedAfter, unflushedBefore, share * kShare, heldLevel) &&
+    // Against the level the chunks held, one share deeper, as a few slow chunks among many say little; a short
+    // burst's level is its faster chunk, the other one the cache may have run full in. A flush's own time narrows
+    // the fall of the flushed chunks, so they are held to the share alone.
+    return fellBelow(unflushedAfter, unflushedBefore, pastSwing ? share : share * kShare, heldLevel) &&
            fellBelow(flushedAfter, flushedBefore, share, heldLevel);
 }
 
@@ -97,7 +109,20 @@ std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>
     while (const auto deeper = firstHeldFall(samples, *start + 1, 0, stretch)) {
         start = deeper;
     }
+    // A fall from the second chunk on, against the first alone, starts in the second chunk only where the chunks
+    // after it fell below it in turn (it ran part fast); one already down with them says the cache ran full within
+    // the first.
+    if (*start == 1 && !fellAndHeld(samples, 1, 2, 2, 0, stretch)) start = 0;
     return start;
+}
+
+bool ranFullWithinFirstChunk(const std::vector<SustainedWriteSample>& samples, const FirstChunkPieces& pieces) {
+    const std::vector<double> opening{pieces.openingMBps};
+    const auto unflushedAfter = speedsOfKind(samples, 1, samples.size(), false);
+    return !unflushedAfter.empty() && pieces.closingMBps < kShare * pieces.openingMBps &&
+           fellBelow(unflushedAfter, opening, kShare, slowest) &&
+           fellBelow(speedsOfKind(samples, 1, samples.size(), true), opening, kShare, slowest) &&
+           fellPastItsSwing(unflushedAfter, opening);
 }
 
 }  // namespace drevon

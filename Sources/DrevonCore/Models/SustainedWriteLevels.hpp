@@ -18,13 +18,26 @@ namespace drevon {
 // others against the others). A fall is held when every chunk from it on ran below a cliff's share of the
 // slowest chunk of its kind before it, or below the speed half of those chunks reached (the chunks that paid no
 // flush one share deeper), so a few chunks that other work on the disk slowed before the cache ran full hide no
-// fall. A fall over fewer
-// chunks than a stretch (a fifth of those that paid no flush, at least three), or after a burst shorter than
-// one, has to fall one share deeper too: a shared disk's quiet and busy spells are as short. One fast chunk is
-// burst enough for a fall that deep. The chunk just before the fall, when it already fell a cliff's share, is
-// the one the cache ran full in, part fast and part slow: the fall starts there, and is judged without it as well.
-// Where a deeper held fall follows (a chunk or more past the one the first fall started in), the cliff is the one
-// that reaches the tail's speed.
+// fall. A fall over fewer chunks than a stretch (a fifth of those that paid no flush, at least three) has to fall
+// one share deeper too: a shared disk's quiet and busy spells are as short. So has one after a burst of fewer than
+// three chunks that paid no flush, unless its chunks sit further below the burst than they swing among
+// themselves, as a full cache's own speed does and a second writer's share of the disk does not; then a cliff's
+// share of the faster burst chunk is enough, and one fast chunk is burst enough. The chunk just before the fall,
+// when it already fell a cliff's share, is the one the cache ran full in, part fast and part slow: the fall starts
+// there, and is judged without it as well. A fall from the second chunk on that the second is already down with
+// starts in the first: a cache smaller than a chunk. Where a deeper held fall follows (a chunk or more past the
+// one the first fall started in), the cliff is the one that reaches the tail's speed.
 std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>& samples);
+
+// The first chunk of a run, written in pieces each timed: the fastest of its opening pieces and its closing one.
+struct FirstChunkPieces {
+    double openingMBps = 0;
+    double closingMBps = 0;
+};
+
+// Whether a cache smaller than the first chunk ran full within it, where the chunks alone cannot tell (a cache of
+// half a chunk makes the first chunk at most twice as fast as the rest): its opening pieces ran a cliff's share
+// above its closing piece and above every chunk after it, which sit further below them than they swing.
+bool ranFullWithinFirstChunk(const std::vector<SustainedWriteSample>& samples, const FirstChunkPieces& pieces);
 
 }  // namespace drevon
