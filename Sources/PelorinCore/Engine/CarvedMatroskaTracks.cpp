@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <string_view>
 
 namespace pelorin::CarvedStreamWalks {
@@ -13,10 +14,11 @@ constexpr std::uint32_t trackEntryID = 0xAE;
 constexpr std::uint32_t trackNumberID = 0xD7;
 constexpr std::uint32_t codecID = 0x86;
 // A muxer puts the seek head, information, tracks and the like before the first cluster: a few
-// elements, some voids among them, and a few fields in each track's entry. Only their heads and
-// the small values sought are read, at most this many, so that a walk reads little however large
-// or many they say they are.
-constexpr int mostHeads = 256;
+// elements, some voids among them. Only their heads are read, at most this many, so that a walk
+// reads little however many there are before a cluster. Inside the track list, every head and the
+// small values sought are read: each head takes two bytes of it at least, so that a list reads in
+// time of its own size, however many tracks it holds.
+constexpr int mostHeadsBeforeClusters = 256;
 constexpr std::int64_t longestCodecID = 32;
 constexpr std::string_view motionJPEG = "V_MJPEG";
 
@@ -60,11 +62,11 @@ std::optional<EBMLElement> ebmlElementAt(std::span<const std::uint8_t> head, std
 
 MatroskaTracks MatroskaTracks::read(CarvedByteCursor& cursor, std::int64_t from, std::int64_t end) {
     MatroskaTracks found;
-    int headsLeft = mostHeads;
     const auto bytes = [&](std::int64_t at, std::int64_t count) { return cursor.bytes(at, count); };
-    // Visits the elements laid end to end in [first, last) until `visit` says to stop.
-    const auto eachElement = [&](std::int64_t first, std::int64_t last, const auto& visit) {
-        for (std::int64_t at = first; at < last && headsLeft-- > 0;) {
+    // Visits the elements laid end to end in [first, last), at most `most`, until `visit` says to stop.
+    const auto eachElement = [&](std::int64_t first, std::int64_t last, const auto& visit,
+                                 std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
+        for (std::int64_t at = first; at < last && most-- > 0;) {
             const auto head = bytes(at, std::min(longestElementHead, last - at));
             const auto element = head ? ebmlElementAt(*head, at) : std::nullopt;
             if (!element || !element->size || *element->size > last - element->contentAt || !visit(*element)) return;
@@ -93,7 +95,7 @@ MatroskaTracks MatroskaTracks::read(CarvedByteCursor& cursor, std::int64_t from,
             return true;
         });
         return false;
-    });
+    }, mostHeadsBeforeClusters);
     return found;
 }
 
