@@ -128,14 +128,16 @@ Layout layoutOf(const Bytes& file) {
 
 class CarvedRecordingCuts : public carving::CardScan {
 protected:
-    Recording recording(const std::string& name, const std::vector<std::string>& arguments) {
+    // Written to a file, or piped (then of unknown size, each cluster under a checksum).
+    Recording recording(const std::string& name, const std::vector<std::string>& arguments, bool piped = false) {
         const auto path = dir / name;
         std::vector<std::string> all{"-v",    "error", "-y", "-f",
                                      "lavfi", "-i",    "testsrc=size=160x120:rate=10:duration=4"};
         all.insert(all.end(), arguments.begin(), arguments.end());
-        all.insert(all.end(), {"-cluster_time_limit", "1000", path.string()});
+        all.insert(all.end(), {"-cluster_time_limit", "1000", piped ? "pipe:1" : path.string()});
         const auto run = testsupport::runMediaTool(testsupport::ffmpegTool, all);
         EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        if (piped) testsupport::writeFile(path, run.standardOutput);
         const std::string file = testsupport::readFile(path);
         Recording made{name, Bytes(file.begin(), file.end()), {}};
         const auto frames = testsupport::packets(path);
@@ -159,7 +161,12 @@ protected:
                                           "00:00:02,700\nAnother line\n\n3\n00:00:03,000 --> 00:00:03,800\nLast\n");
         return {recording("subtitled.mkv", {"-i", subtitles.string(), "-c:v", "mpeg4", "-q:v", "4", "-c:s", "srt"}),
                 recording("sound.webm", {"-f", "lavfi", "-i", "sine=duration=4", "-c:v", "libvpx", "-b:v", "200k",
-                                         "-c:a", "libopus"})};
+                                         "-c:a", "libopus"}),
+                recording("piped.mkv",
+                          {"-i", subtitles.string(), "-f", "lavfi", "-i", "sine=duration=4", "-c:v", "mpeg4", "-q:v",
+                           "4", "-c:a", "libopus", "-c:s", "srt", "-map", "0", "-map", "1", "-map", "2", "-f",
+                           "matroska"},
+                          true)};
     }
 };
 
@@ -212,7 +219,7 @@ TEST_F(CarvedRecordingCuts, ACutAtABlockHeadEndsWhereTheNextFileBegins) {
 
 // Cut by the end of the source inside its last cluster (one byte into a block's head, right after
 // it, inside a frame): every byte that survived is the item's, and its words say how much of the
-// stated size that is.
+// stated size that is, where its segment states one.
 TEST_F(CarvedRecordingCuts, ACutByTheSourceEndKeepsItsLastPartialCluster) {
     for (const auto& made : recordings()) {
         const auto [head, frameAt] = made.blocks[3];
@@ -225,6 +232,7 @@ TEST_F(CarvedRecordingCuts, ACutByTheSourceEndKeepsItsLastPartialCluster) {
             ASSERT_NE(item, nullptr);
             EXPECT_EQ(item->integrity, RescueIntegrity::partial);
             EXPECT_EQ(item->byteLength, static_cast<std::int64_t>(cut));
+            if (!layoutOf(made.bytes).sizedSegment) continue;
             EXPECT_NE(item->notes.find(std::to_string(cut) + " of the " + std::to_string(made.bytes.size()) +
                                        " bytes its header states"),
                       std::string::npos)
