@@ -312,7 +312,8 @@ TEST_F(CarvedRecordingCuts, RecordingsWrittenLiveOrOfPicturesEndWhereTheyAreCut)
                 for (int i = 1; i < length; ++i) bytes[sizeAt + static_cast<std::size_t>(i)] = 0xFF;
             }
         }
-        // A frame that opens as a JPEG file would is the recording's, cut right at its start or not.
+        // A frame that opens as a JPEG file would is the recording's own, not a next file; a cut
+        // right at its start is left out, since the JPEG behind then reads as that frame.
         const auto opensPicture = [&](std::size_t at) { return bytes[at] == 0xFF && bytes[at + 1] == 0xD8; };
         std::vector<std::size_t> cuts;
         std::vector<const Layout::Element*> clusters;
@@ -332,8 +333,8 @@ TEST_F(CarvedRecordingCuts, RecordingsWrittenLiveOrOfPicturesEndWhereTheyAreCut)
             for (const std::size_t i :
                  {std::size_t{0}, cluster->blocks.size() / 2, cluster->blocks.size() - 1, cluster->wideBlock}) {
                 const auto [head, frameAt] = cluster->blocks[i];
-                cuts.push_back(head + 1);
-                if (!opensPicture(frameAt)) cuts.insert(cuts.end(), {frameAt, frameAt + 1, frameAt + 40});
+                cuts.insert(cuts.end(), {head + 1, frameAt + 1, frameAt + 40});
+                if (!opensPicture(frameAt)) cuts.push_back(frameAt);
             }
         }
         if (kind.name == "tracks.mkv") {
@@ -363,6 +364,10 @@ TEST_F(CarvedRecordingCuts, RecordingsWrittenLiveOrOfPicturesEndWhereTheyAreCut)
             const bool cut = cuts[i] < bytes.size();
             if (cut) {
                 EXPECT_NE(item->integrity, RescueIntegrity::excellent) << item->notes;
+            }
+            // Cut before its first cluster, it holds no frame: listed, but no more than a part.
+            if (cuts[i] <= clusters.front()->at) {
+                EXPECT_EQ(item->integrity, RescueIntegrity::partial) << item->notes;
             }
             // Written live, the bytes of an element's head that the cut left may as well be the next file's.
             const std::uint64_t end = item->byteOffset + static_cast<std::uint64_t>(item->byteLength);
