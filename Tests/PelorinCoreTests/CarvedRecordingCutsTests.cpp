@@ -241,9 +241,9 @@ TEST_F(CarvedRecordingCuts, ACutByTheSourceEndKeepsItsLastPartialCluster) {
     }
 }
 
-// Recordings written live (clusters of a stated size, or streamed to a pipe with their sizes left
-// unknown, their clusters under a checksum), with chapters, an attachment and index space before
-// their clusters, with 130 tracks (numbers of two bytes in their blocks), and of motion JPEG, cut
+// Recordings written live (clusters of a stated size, or of unknown size as a streaming muxer
+// leaves them), piped (a segment of unknown size, each cluster under a checksum), with chapters,
+// an attachment and index space before their clusters, with 130 tracks (numbers of two bytes in their blocks), and of motion JPEG, cut
 // before the first cluster (inside its elements or between them), between clusters, inside a
 // cluster's size field, one byte into a block's head, right after it, inside a frame, and inside
 // or right after the elements behind the last cluster, with a JPEG right behind: the recording ends
@@ -289,6 +289,7 @@ TEST_F(CarvedRecordingCuts, RecordingsWrittenLiveOrOfPicturesEndWhereTheyAreCut)
         {"piped-motion.mkv", join({video, motion, {"-f", "matroska"}}), true, false, Filler::zero},
         {"chaptered.mkv", join({video, chaptered, {"-c:v", "mpeg4", "-cluster_time_limit", "500", "-f", "matroska"}})},
         {"chaptered-motion.mkv", join({video, chaptered, motion, {"-f", "matroska"}}), false, false, Filler::zero},
+        // Its clusters of unknown size, so that each cut cluster ends where its blocks stop chaining.
         {"tracks.mkv",
          join({video, manyTracks, motion, {"-c:a", "libopus", "-b:a", "6k", "-ac", "1", "-f", "matroska"}}), false,
          true},
