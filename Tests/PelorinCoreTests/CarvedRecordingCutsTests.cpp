@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 #include <string>
@@ -127,14 +128,16 @@ Layout layoutOf(const Bytes& file) {
 
 class CarvedRecordingCuts : public carving::CardScan {
 protected:
-    Recording recording(const std::string& name, const std::vector<std::string>& arguments) {
+    // Written to a file, or piped (then of unknown size, each cluster under a checksum).
+    Recording recording(const std::string& name, const std::vector<std::string>& arguments, bool piped = false) {
         const auto path = dir / name;
         std::vector<std::string> all{"-v",    "error", "-y", "-f",
                                      "lavfi", "-i",    "testsrc=size=160x120:rate=10:duration=4"};
         all.insert(all.end(), arguments.begin(), arguments.end());
-        all.insert(all.end(), {"-cluster_time_limit", "1000", path.string()});
+        all.insert(all.end(), {"-cluster_time_limit", "1000", piped ? "pipe:1" : path.string()});
         const auto run = testsupport::runMediaTool(testsupport::ffmpegTool, all);
         EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        if (piped) testsupport::writeFile(path, run.standardOutput);
         const std::string file = testsupport::readFile(path);
         Recording made{name, Bytes(file.begin(), file.end()), {}};
         const auto frames = testsupport::packets(path);
@@ -158,7 +161,12 @@ protected:
                                           "00:00:02,700\nAnother line\n\n3\n00:00:03,000 --> 00:00:03,800\nLast\n");
         return {recording("subtitled.mkv", {"-i", subtitles.string(), "-c:v", "mpeg4", "-q:v", "4", "-c:s", "srt"}),
                 recording("sound.webm", {"-f", "lavfi", "-i", "sine=duration=4", "-c:v", "libvpx", "-b:v", "200k",
-                                         "-c:a", "libopus"})};
+                                         "-c:a", "libopus"}),
+                recording("piped.mkv",
+                          {"-i", subtitles.string(), "-f", "lavfi", "-i", "sine=duration=4", "-c:v", "mpeg4", "-q:v",
+                           "4", "-c:a", "libopus", "-c:s", "srt", "-map", "0", "-map", "1", "-map", "2", "-f",
+                           "matroska"},
+                          true)};
     }
 };
 
@@ -211,7 +219,7 @@ TEST_F(CarvedRecordingCuts, ACutAtABlockHeadEndsWhereTheNextFileBegins) {
 
 // Cut by the end of the source inside its last cluster (one byte into a block's head, right after
 // it, inside a frame): every byte that survived is the item's, and its words say how much of the
-// stated size that is.
+// stated size that is, where its segment states one.
 TEST_F(CarvedRecordingCuts, ACutByTheSourceEndKeepsItsLastPartialCluster) {
     for (const auto& made : recordings()) {
         const auto [head, frameAt] = made.blocks[3];
@@ -224,6 +232,7 @@ TEST_F(CarvedRecordingCuts, ACutByTheSourceEndKeepsItsLastPartialCluster) {
             ASSERT_NE(item, nullptr);
             EXPECT_EQ(item->integrity, RescueIntegrity::partial);
             EXPECT_EQ(item->byteLength, static_cast<std::int64_t>(cut));
+            if (!layoutOf(made.bytes).sizedSegment) continue;
             EXPECT_NE(item->notes.find(std::to_string(cut) + " of the " + std::to_string(made.bytes.size()) +
                                        " bytes its header states"),
                       std::string::npos)
@@ -232,19 +241,35 @@ TEST_F(CarvedRecordingCuts, ACutByTheSourceEndKeepsItsLastPartialCluster) {
     }
 }
 
-// Recordings written live (clusters of a stated size, or streamed to a pipe with their sizes left
-// unknown) and motion JPEG, cut between clusters, inside a cluster's size field, one byte into a
-// block's head, right after it, inside a frame, and inside the elements behind the first cluster,
-// with a JPEG right behind: the recording ends at the cut, never whole, and the JPEG is whole.
+// Recordings written live (clusters of a stated size, or of unknown size as a streaming muxer
+// leaves them), piped (a segment of unknown size, each cluster under a checksum), with chapters,
+// an attachment and index space before their clusters, with 130 tracks (numbers of two bytes in their blocks), and of motion JPEG, cut
+// before the first cluster (inside its elements or between them), between clusters, inside a
+// cluster's size field, one byte into a block's head, right after it, inside a frame, and inside
+// or right after the elements behind the last cluster, with a JPEG right behind: the recording ends
+// at the cut, never whole, and the JPEG is whole. Uncut, the recording ends where the JPEG begins.
 TEST_F(CarvedRecordingCuts, RecordingsWrittenLiveOrOfPicturesEndWhereTheyAreCut) {
     const std::vector<std::string> video{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=3"};
     const std::vector<std::string> sound{"-f", "lavfi", "-i", "sine=duration=3"};
+    const auto chapters = dir / "chapters.txt";
+    testsupport::writeFile(chapters, ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1500\ntitle=One\n"
+                                     "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1500\nEND=3000\ntitle=Two\n");
+    const auto font = dir / "font.ttf";
+    testsupport::writeFile(font, testsupport::sampleContent(3000, true, 7));
+    const std::vector<std::string> chaptered{"-i", chapters.string(), "-map", "0", "-map_chapters", "1", "-attach",
+                                             font.string(), "-metadata:s:t", "mimetype=application/x-truetype-font",
+                                             "-reserve_index_space", "2000"};
+    // 129 sound tracks and a video track, the last few named by numbers of two bytes.
+    std::vector<std::string> manyTracks{"-f", "lavfi", "-i", "sine=duration=3:sample_rate=8000"};
+    for (int i = 0; i < 129; ++i) manyTracks.insert(manyTracks.end(), {"-map", "1:a"});
+    manyTracks.insert(manyTracks.end(), {"-map", "0:v"});
+    const std::vector<std::string> motion{"-c:v", "mjpeg", "-q:v", "5", "-cluster_time_limit", "500"};
     struct Kind {
         std::string name;
         std::vector<std::string> arguments;
         bool piped = false;
         bool streamed = false;  // its clusters' sizes rewritten as unknown, as a streaming muxer leaves them
-        bool pictures = false;  // its frames are JPEG pictures, which a JPEG right behind a cut continues
+        Filler filler = Filler::random;
     };
     const auto join = [](std::vector<std::vector<std::string>> parts) {
         std::vector<std::string> all;
@@ -258,8 +283,16 @@ TEST_F(CarvedRecordingCuts, RecordingsWrittenLiveOrOfPicturesEndWhereTheyAreCut)
          join({video, sound, {"-c:v", "libvpx", "-b:v", "200k", "-c:a", "libopus", "-live", "1",
                               "-cluster_time_limit", "500", "-f", "webm"}}),
          true, true},
-        {"motion.mkv", join({video, {"-c:v", "mjpeg", "-q:v", "5", "-cluster_time_limit", "500", "-f", "matroska"}}),
-         false, false, true},
+        {"motion.mkv", join({video, motion, {"-f", "matroska"}})},
+        {"piped.mkv", join({video, {"-c:v", "mpeg4", "-q:v", "4", "-cluster_time_limit", "500", "-f", "matroska"}}),
+         true},
+        {"piped-motion.mkv", join({video, motion, {"-f", "matroska"}}), true, false, Filler::zero},
+        {"chaptered.mkv", join({video, chaptered, {"-c:v", "mpeg4", "-cluster_time_limit", "500", "-f", "matroska"}})},
+        {"chaptered-motion.mkv", join({video, chaptered, motion, {"-f", "matroska"}}), false, false, Filler::zero},
+        // Its clusters of unknown size, so that each cut cluster ends where its blocks stop chaining.
+        {"tracks.mkv",
+         join({video, manyTracks, motion, {"-c:a", "libopus", "-b:a", "6k", "-ac", "1", "-f", "matroska"}}), false,
+         true},
     };
     const Bytes next = carving::jpeg(false);
     for (const Kind& kind : kinds) {
@@ -280,30 +313,41 @@ TEST_F(CarvedRecordingCuts, RecordingsWrittenLiveOrOfPicturesEndWhereTheyAreCut)
                 for (int i = 1; i < length; ++i) bytes[sizeAt + static_cast<std::size_t>(i)] = 0xFF;
             }
         }
+        // A frame that opens as a JPEG file would is the recording's own, not a next file; a cut
+        // right at its start is left out, since the JPEG behind then reads as that frame.
+        const auto opensPicture = [&](std::size_t at) { return bytes[at] == 0xFF && bytes[at + 1] == 0xD8; };
         std::vector<std::size_t> cuts;
         std::vector<const Layout::Element*> clusters;
         for (const auto& element : layout.elements) {
             if (element.id == clusterID) {
                 clusters.push_back(&element);
-            } else if (!clusters.empty()) {
-                cuts.insert(cuts.end(), {element.at + 1, (element.contentAt + element.end) / 2});
+                continue;
             }
+            cuts.insert(cuts.end(), {element.at + 1, (element.contentAt + element.end) / 2});
+            // Where a segment's size is unknown, it may end between any two of its elements.
+            if (layout.sizedSegment) cuts.push_back(element.at);
         }
         ASSERT_GE(clusters.size(), 3u) << kind.name;
-        for (const auto* cluster : {clusters[1], clusters[clusters.size() / 2], clusters.back()}) {
-            // Where a segment's size is unknown, its clusters may end anywhere between them.
+        for (const auto* cluster : {clusters[0], clusters[1], clusters[clusters.size() / 2], clusters.back()}) {
             if (layout.sizedSegment) cuts.push_back(cluster->at);
             cuts.push_back(cluster->at + 5);
             for (const std::size_t i :
                  {std::size_t{0}, cluster->blocks.size() / 2, cluster->blocks.size() - 1, cluster->wideBlock}) {
                 const auto [head, frameAt] = cluster->blocks[i];
-                cuts.push_back(head + 1);
-                if (!kind.pictures) cuts.insert(cuts.end(), {frameAt, frameAt + 1, frameAt + 40});
+                cuts.insert(cuts.end(), {head + 1, frameAt + 1, frameAt + 40});
+                if (!opensPicture(frameAt)) cuts.push_back(frameAt);
             }
         }
-        std::erase_if(cuts, [&](std::size_t cut) { return cut >= bytes.size(); });
+        if (kind.name == "tracks.mkv") {
+            EXPECT_NE(clusters[1]->wideBlock, 0u) << "no block naming a track by two bytes";
+        }
+        // Shorter than the least a recording is carved at, a piece of one is not listed.
+        std::erase_if(cuts, [&](std::size_t cut) { return cut >= bytes.size() || cut < 512; });
+        std::ranges::sort(cuts);
+        cuts.erase(std::ranges::unique(cuts).begin(), cuts.end());
+        cuts.push_back(bytes.size());
         const std::size_t room = std::max(slot, bytes.size() + next.size());
-        RawImage image((cuts.size() + 1) * room, Filler::random);
+        RawImage image((cuts.size() + 1) * room, kind.filler);
         for (std::size_t i = 0; i < cuts.size(); ++i) {
             const std::size_t at = (i + 1) * room;
             image.place(at, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cuts[i])))
@@ -318,10 +362,17 @@ TEST_F(CarvedRecordingCuts, RecordingsWrittenLiveOrOfPicturesEndWhereTheyAreCut)
                 ADD_FAILURE() << "nothing found";
                 continue;
             }
-            EXPECT_NE(item->integrity, RescueIntegrity::excellent) << item->notes;
+            const bool cut = cuts[i] < bytes.size();
+            if (cut) {
+                EXPECT_NE(item->integrity, RescueIntegrity::excellent) << item->notes;
+            }
+            // Cut before its first cluster, it holds no frame: listed, but no more than a part.
+            if (cuts[i] <= clusters.front()->at) {
+                EXPECT_EQ(item->integrity, RescueIntegrity::partial) << item->notes;
+            }
             // Written live, the bytes of an element's head that the cut left may as well be the next file's.
             const std::uint64_t end = item->byteOffset + static_cast<std::uint64_t>(item->byteLength);
-            if (layout.sizedSegment) {
+            if (layout.sizedSegment || !cut) {
                 EXPECT_EQ(end, at + cuts[i]) << item->notes;
             } else {
                 EXPECT_LE(end, at + cuts[i]) << item->notes;

@@ -13,10 +13,13 @@ constexpr std::uint32_t trackEntryID = 0xAE;
 constexpr std::uint32_t trackNumberID = 0xD7;
 constexpr std::uint32_t codecID = 0x86;
 // A muxer puts the seek head, information, tracks and the like before the first cluster: a few
-// elements, some voids among them, and a few fields in each track's entry. Only their heads and
-// the small values sought are read, at most this many, so that a walk reads little however large
-// or many they say they are.
-constexpr int mostHeads = 256;
+// elements, some voids among them. Only their heads are read, at most this many, so that a walk
+// reads little however many there are before a cluster.
+constexpr int mostHeadsBeforeClusters = 256;
+// Inside the track list, every head and the small values sought are read, up to a bound far above
+// what a muxer writes (a dozen fields for each of some hundreds of tracks): a list longer than that
+// checks no track, so that a walk reads a bounded number of heads however long a crafted list is.
+constexpr int mostHeadsInTrackList = 4096;
 constexpr std::int64_t longestCodecID = 32;
 constexpr std::string_view motionJPEG = "V_MJPEG";
 
@@ -60,24 +63,26 @@ std::optional<EBMLElement> ebmlElementAt(std::span<const std::uint8_t> head, std
 
 MatroskaTracks MatroskaTracks::read(CarvedByteCursor& cursor, std::int64_t from, std::int64_t end) {
     MatroskaTracks found;
-    int headsLeft = mostHeads;
     const auto bytes = [&](std::int64_t at, std::int64_t count) { return cursor.bytes(at, count); };
-    // Visits the elements laid end to end in [first, last) until `visit` says to stop.
-    const auto eachElement = [&](std::int64_t first, std::int64_t last, const auto& visit) {
-        for (std::int64_t at = first; at < last && headsLeft-- > 0;) {
+    // Visits the elements laid end to end in [first, last) until `visit` says to stop, each head
+    // read taking one of `heads` (below zero where they ran out).
+    const auto eachElement = [&](std::int64_t first, std::int64_t last, int& heads, const auto& visit) {
+        for (std::int64_t at = first; at < last && heads-- > 0;) {
             const auto head = bytes(at, std::min(longestElementHead, last - at));
             const auto element = head ? ebmlElementAt(*head, at) : std::nullopt;
             if (!element || !element->size || *element->size > last - element->contentAt || !visit(*element)) return;
             at = element->contentAt + *element->size;
         }
     };
-    eachElement(from, end, [&](const EBMLElement& element) {
+    int headsBeforeClusters = mostHeadsBeforeClusters;
+    int headsInList = mostHeadsInTrackList;
+    eachElement(from, end, headsBeforeClusters, [&](const EBMLElement& element) {
         if (element.id != tracksID) return element.id != clusterID;
-        eachElement(element.contentAt, element.contentAt + *element.size, [&](const EBMLElement& entry) {
+        eachElement(element.contentAt, element.contentAt + *element.size, headsInList, [&](const EBMLElement& entry) {
             if (entry.id != trackEntryID) return true;
             std::optional<std::uint64_t> number;
             bool pictures = false;
-            eachElement(entry.contentAt, entry.contentAt + *entry.size, [&](const EBMLElement& field) {
+            eachElement(entry.contentAt, entry.contentAt + *entry.size, headsInList, [&](const EBMLElement& field) {
                 const std::int64_t size = *field.size;
                 if (field.id == trackNumberID && size <= 8) {
                     if (const auto value = bytes(field.contentAt, size); value && std::ssize(*value) == size) {
@@ -94,6 +99,7 @@ MatroskaTracks MatroskaTracks::read(CarvedByteCursor& cursor, std::int64_t from,
         });
         return false;
     });
+    if (headsInList < 0) return {};
     return found;
 }
 

@@ -36,7 +36,7 @@ class MatroskaTracks {
 public:
     // The tracks of the segment whose content runs from `from` to `end` (counted as the cursor
     // counts), read from its Tracks element among the few elements before its first cluster. None
-    // where it has none there.
+    // where it has none there, or one longer than any muxer writes.
     static MatroskaTracks read(CarvedByteCursor& cursor, std::int64_t from, std::int64_t end);
 
     // Whether a block may name the track: any, where the segment listed none.

@@ -42,6 +42,9 @@ constexpr std::uint32_t blockID = 0xA1;
 constexpr std::uint32_t blockGroupID = 0xA0;
 constexpr std::uint32_t encryptedBlockID = 0xAF;
 constexpr std::int64_t blockTimeAndFlags = 3;  // after a block's track number: its timestamp and flags
+// The flags a simple block and a block leave clear.
+constexpr std::uint8_t reservedSimpleBlockFlags = 0x70;
+constexpr std::uint8_t reservedBlockFlags = 0xF0;
 constexpr std::int64_t blockHeadBytes = 8 + blockTimeAndFlags + 2;  // and the first two bytes of its frame
 constexpr std::int64_t crcElement = 6;  // its ID, a size of 4, and the CRC-32
 
@@ -53,6 +56,9 @@ bool isMaster(std::uint32_t id) { return std::ranges::find(masterIDs, id) != mas
 bool isFiller(std::uint32_t id) { return id == voidID || id == crcElementID; }
 
 bool isBlock(std::uint32_t id) { return id == simpleBlockID || id == blockGroupID || id == encryptedBlockID; }
+
+// Elements whose content opens with the number of the track they belong to.
+bool namesTrack(std::uint32_t id) { return id == simpleBlockID || id == blockID || id == encryptedBlockID; }
 
 // Whether an element of the ID may stand in one of the parent's: a segment and a cluster hold
 // elements of known kinds only, so that bytes that are not the file's end their chain.
@@ -177,7 +183,7 @@ public:
     // element unchecked just before them is not the file's either (any byte after a file written
     // live may read as one), nor is a block naming no track of the recording (a cut block's ID
     // followed by another file's bytes). An open parent (a cluster of unknown size, written live)
-    // ends where an element of the segment's begins.
+    // ends where an element of the segment's begins (a void or checksum element it may hold itself).
     Chain vouch(std::int64_t from, std::int64_t end, int level, std::uint32_t parent, bool open = false) const {
         Place place;
         place.at = from;
@@ -190,7 +196,7 @@ public:
             const auto element = this->element(at, end);
             // Behind a cluster's first block only blocks follow.
             const bool amongBlocks = parent == clusterID && last && isBlock(last->id);
-            if (open && element && element->id != voidID && mayHold(segmentID, element->id)) {
+            if (open && element && !isFiller(element->id) && mayHold(segmentID, element->id)) {
                 steps.stop(place, {});
                 return {at, at, true};
             }
@@ -221,7 +227,7 @@ public:
             if (element->contentAt + *element->size > end) {
                 if (element->id != clusterID || level >= deepestLevel) return steps.stop(place, {at, end, false});
                 const Chain blocks = vouch(element->contentAt, end, level + 1, clusterID);
-                return steps.stop(place, {blocks.vouched, blocks.reach, false});
+                return steps.stop(place, {vouchedClusterPart(*element, at, blocks), blocks.reach, false});
             }
             const auto checksum = crcMatches(element->contentAt, element->contentAt + *element->size);
             // Its checksum fails where it was cut: what survived of it is the file's, up to the next file.
@@ -240,7 +246,9 @@ public:
         const std::int64_t size = *last->size;
         if (isMaster(last->id) && level < deepestLevel) {
             const Chain inner = vouch(last->contentAt, at, level + 1, last->id);
-            return {inner.fits ? inner.vouched : last->contentAt, at, true};
+            if (inner.fits) return {inner.vouched, at, true};
+            if (last->id == clusterID) return {vouchedClusterPart(*last, place.lastAt, inner), at, true};
+            return {last->contentAt, at, true};
         }
         if (size <= shortNumber) return {at, at, true};
         if (size <= longestCheckedText) {
@@ -260,11 +268,13 @@ public:
         return partVouched(*element, elementAt, level);
     }
 
-    // A block's head: the track it names, where its frame begins, and whether the frame opens as a
-    // picture of its own would (with a JPEG's start of image).
+    // A block's head: the track it names, where its frame begins, whether its flags keep clear the
+    // bits the format reserves, and whether the frame opens as a picture of its own would (with a
+    // JPEG's start of image).
     struct BlockHead {
         std::uint64_t track = 0;
         std::int64_t frameAt = 0;
+        bool soundFlags = false;
         bool opensPicture = false;
     };
 
@@ -272,44 +282,57 @@ public:
         const auto bytes = cursor_.bytes(block.contentAt, std::min(blockHeadBytes, *block.size));
         if (!bytes) return std::nullopt;
         const auto track = ebmlNumberAt(*bytes);
-        if (!track || *block.size < track->length + blockTimeAndFlags) return std::nullopt;
+        if (!track || std::ssize(*bytes) < track->length + blockTimeAndFlags) return std::nullopt;
         const std::int64_t frame = track->length + blockTimeAndFlags;
+        const std::uint8_t flags = (*bytes)[static_cast<std::size_t>(frame) - 1];
         const bool opensPicture =
             std::ssize(*bytes) >= frame + 2 && (*bytes)[static_cast<std::size_t>(frame)] == 0xFF &&
             (*bytes)[static_cast<std::size_t>(frame) + 1] == 0xD8;
-        return BlockHead{track->value, block.contentAt + frame, opensPicture};
+        const std::uint8_t reserved = block.id == blockID ? reservedBlockFlags : reservedSimpleBlockFlags;
+        return BlockHead{track->value, block.contentAt + frame, (flags & reserved) == 0, opensPicture};
+    }
+
+    // The head of a block of the recording: one naming one of its tracks, with sound flags.
+    std::optional<BlockHead> ownBlockHead(const Element& block) const {
+        auto head = blockHead(block);
+        if (!head || !head->soundFlags || !tracks_.holds(head->track)) return std::nullopt;
+        return head;
     }
 
     // Whether an element that may be a block is the recording's: a block or block group (whose
-    // block comes first) naming one of its tracks. Anything else is judged by its own content.
+    // block comes first) whose head is one of the recording's. Anything else is judged by its own
+    // content.
     bool ownBlock(const Element& element) const {
         if (element.id == blockGroupID) {
             const auto block = this->element(element.contentAt, element.contentAt + *element.size);
             return block && block->id == blockID && block->size &&
                    block->contentAt + *block->size <= element.contentAt + *element.size && ownBlock(*block);
         }
-        if (element.id != simpleBlockID && element.id != blockID) return true;
-        const auto head = blockHead(element);
-        return head && tracks_.holds(head->track);
+        return !namesTrack(element.id) || ownBlockHead(element).has_value();
     }
 
     // How much of an element (at `at`) whose content nothing checks is vouched for: its content's
     // start; in a cluster (cut, and overwritten past the cut) as far as its blocks chain, and none
-    // of it where none do (its size may be another file's first bytes); in a block, the
-    // head up to its frame, and the frame's first byte too where the track's frames are pictures of
-    // their own and one opens there: a file that begins right where such a frame does (a
-    // motion-JPEG picture) is the block's own.
+    // of it where none do (its size may be another file's first bytes); in a block of the
+    // recording, the head up to its frame, and the frame's first byte too where the track's frames
+    // are pictures of their own and one opens there: a file that begins right where such a frame
+    // does (a motion-JPEG picture) is the block's own.
     std::int64_t partVouched(const Element& element, std::int64_t at, int level) const {
         const std::int64_t end = element.contentAt + *element.size;
         if (element.id == clusterID && level < deepestLevel) {
-            const std::int64_t blocks = vouch(element.contentAt, end, level + 1, clusterID).vouched;
-            return blocks > element.contentAt ? blocks : at;
+            return vouchedClusterPart(element, at, vouch(element.contentAt, end, level + 1, clusterID));
         }
-        if (element.id != simpleBlockID && element.id != blockID) return element.contentAt;
-        const auto head = blockHead(element);
+        if (!namesTrack(element.id)) return element.contentAt;
+        const auto head = ownBlockHead(element);
         if (!head) return element.contentAt;
         const bool ownPicture = head->opensPicture && tracks_.picturesOfTheirOwn(head->track);
         return std::min(head->frameAt + (ownPicture ? 1 : 0), end);
+    }
+
+    // How much of a cluster (at `at`) whose content nothing checks its blocks vouch for: none of it
+    // where none chain, its head included (its size may be completed by another file's first bytes).
+    static std::int64_t vouchedClusterPart(const Element& cluster, std::int64_t at, const Chain& blocks) {
+        return blocks.vouched > cluster.contentAt ? blocks.vouched : at;
     }
 
     // Whether the CRC-32 element that opens the content [from, end) (as every top-level element
