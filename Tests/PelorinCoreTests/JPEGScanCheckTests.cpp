@@ -360,28 +360,31 @@ Bytes withScansSwapped(const Bytes& jpeg, std::size_t scan) {
 }
 
 TEST_F(JPEGScanCheck, ScansHoldTogetherOnlyInTheirProgression) {
-    // 0: DC to bit 1; 1, 2: two bands to bit 2; 3: both refined to bit 1; 4: to bit 0; 5: DC to bit 0.
+    // 0: DC to bit 2; 1: DC to bit 1; 2, 3: two bands to bit 2; 4: both refined to bit 1; 5: to
+    // bit 0; 6: DC to bit 0.
     const Bytes sound = scripted(photo("120x90", {"-colorspace", "Gray", "-quality", "90"}),
-                                 "0: 0-0, 0, 1; 0: 1-5, 0, 2; 0: 6-63, 0, 2; 0: 1-63, 2, 1; 0: 1-63, 1, 0;"
-                                 "0: 0-0, 1, 0;");
-    ASSERT_EQ(scansOf(sound).size(), 6u);
+                                 "0: 0-0, 0, 2; 0: 0-0, 2, 1; 0: 1-5, 0, 2; 0: 6-63, 0, 2; 0: 1-63, 2, 1;"
+                                 "0: 1-63, 1, 0; 0: 0-0, 1, 0;");
+    ASSERT_EQ(scansOf(sound).size(), 7u);
     EXPECT_TRUE(holdsTogether(sound));
     // A photo missing its last refinements is coarser, but each scan still refines what came before.
-    EXPECT_TRUE(holdsTogether(withoutScan(sound, 5)));
-    EXPECT_TRUE(holdsTogether(withoutScan(withoutScan(sound, 5), 4)));
+    EXPECT_TRUE(holdsTogether(withoutScan(sound, 6)));
+    EXPECT_TRUE(holdsTogether(withoutScan(withoutScan(sound, 6), 5)));
 
     struct Case {
         std::string name;
         Bytes jpeg;
     };
     Bytes lowBitSkipped = sound;
-    lowBitSkipped[scansOf(sound)[3].first + 9] = 0x20;  // refines from bit 2 straight to bit 0
+    lowBitSkipped[scansOf(sound)[4].first + 9] = 0x20;  // refines from bit 2 straight to bit 0
+    // A DC refinement reads a bit a block whatever came before: its order alone tells.
     const Case cases[] = {
-        {"AC before DC", withoutScan(sound, 0)},
-        {"refinement of a band never sent", withoutScan(sound, 1)},
-        {"refinements swapped", withScansSwapped(sound, 3)},
-        {"a refinement before the first scan of its band", withScansSwapped(sound, 2)},
-        {"a refinement of two bits", withoutScan(lowBitSkipped, 4)},
+        {"a DC refinement with no first DC scan", withoutScan(sound, 0)},
+        {"a DC refinement of a bit already sent", withoutScan(sound, 1)},
+        {"a refinement of a band never sent", withoutScan(sound, 2)},
+        {"a refinement before the first scan of its band", withScansSwapped(sound, 3)},
+        {"refinements swapped", withScansSwapped(sound, 4)},
+        {"a refinement of two bits", withoutScan(lowBitSkipped, 5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
