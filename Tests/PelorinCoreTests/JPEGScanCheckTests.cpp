@@ -37,6 +37,13 @@ protected:
         return {text.begin(), text.end()};
     }
 
+    // The same photo coded progressively by jpegtran with the scans `script` lists, in its syntax.
+    Bytes scripted(const Bytes& jpeg, const std::string& script, std::vector<std::string> options = {}) {
+        testsupport::writeFile(dir / "scans.txt", script);
+        options.insert(options.begin(), {"-scans", (dir / "scans.txt").string()});
+        return transcoded(jpeg, std::move(options));
+    }
+
     // The same photo with its scans coded arithmetically instead of by Huffman codes.
     Bytes arithmetic(const Bytes& huffman) { return transcoded(huffman, {"-arithmetic"}); }
 
@@ -239,8 +246,8 @@ TEST_F(JPEGScanCheck, ACoefficientIsNoLargerThanThePrecisionAllows) {
     }
 }
 
-// A grey 8 × 8 progressive picture, written byte by byte: its DC scan, then a refinement of
-// coefficient 1 alone made of one code, `symbol` (a run of zeros and a coefficient of one bit),
+// A grey 8 × 8 progressive picture, written byte by byte: its DC scan, the first scan of
+// coefficient 1, which leaves it zero, then a refinement of it made of one code, `symbol` (a run of zeros and a coefficient of one bit),
 // followed by its sign bit. Each table holds that one code, the bit 0; with `longCode` the AC
 // table holds a code of eleven bits too.
 Bytes greyRefinedOnce(std::uint8_t symbol, bool longCode = false) {
@@ -256,9 +263,13 @@ Bytes greyRefinedOnce(std::uint8_t symbol, bool longCode = false) {
         }
         return both;
     }();
+    // AC table 1 holds one code, the bit 0, for an end of block.
+    const Bytes endOfBlockTable{0xFF, 0xC4, 0x00, 0x14, 0x11, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00};
     const Bytes dcScan{0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 0x7F};  // "0", padding
+    // The band's first scan, down to bit 1: the block has no coefficient there yet.
+    const Bytes firstScan{0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x7F};  // end of block
     const Bytes refinement{0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x01, 0x10, 0x3F};  // "0" and sign "0"
-    for (const Bytes* part : {&frame, &tables, &dcScan, &refinement}) {
+    for (const Bytes* part : {&frame, &tables, &endOfBlockTable, &dcScan, &firstScan, &refinement}) {
         jpeg.insert(jpeg.end(), part->begin(), part->end());
     }
     jpeg.insert(jpeg.end(), {0xFF, 0xD9});
@@ -278,6 +289,107 @@ TEST_F(JPEGScanCheck, ARefinementPlacesItsCoefficientsInsideItsBand) {
     EXPECT_FALSE(holdsTogether(greyRefinedOnce(0x02)));
     EXPECT_FALSE(holdsTogether(greyRefinedOnce(0x02, true)));
     EXPECT_TRUE(holdsTogether(greyRefinedOnce(0x01, true)));
+}
+
+TEST_F(JPEGScanCheck, ProgressiveScansOfEveryScriptAndLayoutHoldTogether) {
+    // Bands split at odd places and sent in another order for each component, approximations
+    // several bits deep, DC scans of one component each.
+    const std::string scripts[] = {
+        "0,1,2: 0-0, 0, 0; 0: 1-1, 0, 0; 0: 2-63, 0, 0; 2: 1-63, 0, 0; 1: 63-63, 0, 0; 1: 1-62, 0, 0;",
+        "0,1,2: 0-0, 0, 3; 0,1,2: 0-0, 3, 2; 0,1,2: 0-0, 2, 1; 0,1,2: 0-0, 1, 0; 0: 1-63, 0, 4; 0: 1-63, 4, 3;"
+        "0: 1-63, 3, 2; 0: 1-63, 2, 1; 0: 1-63, 1, 0; 1: 1-63, 0, 2; 1: 1-63, 2, 1; 1: 1-63, 1, 0;"
+        "2: 1-63, 0, 1; 2: 1-63, 1, 0;",
+        "0: 0-0, 0, 1; 1: 0-0, 0, 1; 2: 0-0, 0, 1; 2: 1-10, 0, 0; 2: 11-63, 0, 0; 1: 32-63, 0, 0;"
+        "1: 1-31, 0, 0; 0: 6-63, 0, 1; 0: 1-5, 0, 1; 0: 0-0, 1, 0; 1: 0-0, 1, 0; 2: 0-0, 1, 0; 0: 1-63, 1, 0;",
+    };
+    struct Layout {
+        std::string size;
+        std::string sampling;
+        std::string quality;
+    };
+    // Sizes that are no multiple of the MCU, and samplings other than the common ones; at low
+    // quality the runs of empty blocks are long, with grain at the highest there are none.
+    const Layout layouts[] = {
+        {"1x1", "2x2", "75"},     {"7x9", "2x1,1x2,1x1", "75"}, {"17x600", "1x2", "20"},
+        {"600x17", "4x1", "20"},  {"100x75", "1x4,1x1,1x1", "100"}, {"250x3", "2x2", "5"},
+    };
+    for (const auto& layout : layouts) {
+        const Bytes picture = photo(layout.size, {"-attenuate", "2", "+noise", "Gaussian", "-quality", layout.quality,
+                                                  "-sampling-factor", layout.sampling});
+        for (const auto& script : scripts) {
+            // Restart intervals of one MCU and of odd lengths cut the runs short at every place.
+            for (const char* restart : {"0", "1B", "3B", "1"}) {
+                SCOPED_TRACE(layout.size + " " + layout.sampling + " restart " + restart + ": " + script);
+                EXPECT_TRUE(holdsTogether(scripted(picture, script, {"-restart", restart})));
+            }
+        }
+    }
+}
+
+// The begin and end of every scan, its header to the marker after its data.
+std::vector<std::pair<std::size_t, std::size_t>> scansOf(const Bytes& jpeg) {
+    std::vector<std::pair<std::size_t, std::size_t>> scans;
+    for (std::size_t at = 2; at + 4 < jpeg.size();) {
+        const std::size_t length = static_cast<std::size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]);
+        if (jpeg[at + 1] != 0xDA) {
+            at += 2 + length;
+            continue;
+        }
+        std::size_t end = at + 2 + length;
+        while (jpeg[end] != 0xFF || jpeg[end + 1] == 0x00 || (jpeg[end + 1] >= 0xD0 && jpeg[end + 1] <= 0xD7)) ++end;
+        scans.emplace_back(at, end);
+        at = end;
+    }
+    return scans;
+}
+
+Bytes withoutScan(const Bytes& jpeg, std::size_t scan) {
+    const auto [begin, end] = scansOf(jpeg).at(scan);
+    Bytes left(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(begin));
+    left.insert(left.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(end), jpeg.end());
+    return left;
+}
+
+Bytes withScansSwapped(const Bytes& jpeg, std::size_t scan) {
+    const auto scans = scansOf(jpeg);
+    Bytes swapped = jpeg;
+    std::rotate(swapped.begin() + static_cast<std::ptrdiff_t>(scans.at(scan).first),
+                swapped.begin() + static_cast<std::ptrdiff_t>(scans.at(scan + 1).first),
+                swapped.begin() + static_cast<std::ptrdiff_t>(scans.at(scan + 1).second));
+    return swapped;
+}
+
+TEST_F(JPEGScanCheck, ScansHoldTogetherOnlyInTheirProgression) {
+    // 0: DC to bit 2; 1: DC to bit 1; 2, 3: two bands to bit 2; 4: both refined to bit 1; 5: to
+    // bit 0; 6: DC to bit 0.
+    const Bytes sound = scripted(photo("120x90", {"-colorspace", "Gray", "-quality", "90"}),
+                                 "0: 0-0, 0, 2; 0: 0-0, 2, 1; 0: 1-5, 0, 2; 0: 6-63, 0, 2; 0: 1-63, 2, 1;"
+                                 "0: 1-63, 1, 0; 0: 0-0, 1, 0;");
+    ASSERT_EQ(scansOf(sound).size(), 7u);
+    EXPECT_TRUE(holdsTogether(sound));
+    // A photo missing its last refinements is coarser, but each scan still refines what came before.
+    EXPECT_TRUE(holdsTogether(withoutScan(sound, 6)));
+    EXPECT_TRUE(holdsTogether(withoutScan(withoutScan(sound, 6), 5)));
+
+    struct Case {
+        std::string name;
+        Bytes jpeg;
+    };
+    Bytes lowBitSkipped = sound;
+    lowBitSkipped[scansOf(sound)[4].first + 9] = 0x20;  // refines from bit 2 straight to bit 0
+    // A DC refinement reads a bit a block whatever came before: its order alone tells.
+    const Case cases[] = {
+        {"a DC refinement with no first DC scan", withoutScan(sound, 0)},
+        {"a DC refinement of a bit already sent", withoutScan(sound, 1)},
+        {"a refinement of a band never sent", withoutScan(sound, 2)},
+        {"a refinement before the first scan of its band", withScansSwapped(sound, 3)},
+        {"refinements swapped", withScansSwapped(sound, 4)},
+        {"a refinement of two bits", withoutScan(lowBitSkipped, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(holdsTogether(c.jpeg));
+    }
 }
 
 bool isRestart(const Bytes& bytes, std::size_t at) {

@@ -21,6 +21,12 @@ constexpr std::uint8_t startOfScan = 0xDA;
 constexpr int lastCoefficient = 63;
 constexpr int largestApproximation = 13;
 
+constexpr std::array<std::int8_t, lastCoefficient + 1> filledWith(std::int8_t value) {
+    std::array<std::int8_t, lastCoefficient + 1> values{};
+    values.fill(value);
+    return values;
+}
+
 struct Component {
     int id = 0;
     int horizontal = 1;
@@ -30,7 +36,9 @@ struct Component {
     int acTable = 0;
     std::int64_t blocksWide = 0;
     std::int64_t blocksHigh = 0;
-    bool dcSent = false;  // a progressive file's first DC scan covered it
+    // Progressive files: per coefficient, the bit down to which the scans so far sent it; -1 before
+    // any did.
+    std::array<std::int8_t, lastCoefficient + 1> sentDownTo = filledWith(-1);
     // Progressive files: per block, the coefficients made non-zero; empty until the first AC scan.
     std::span<std::uint64_t> seen;
 };
@@ -256,7 +264,8 @@ private:
             }
         } else if (scan.spectralEnd > lastCoefficient || scan.spectralStart > scan.spectralEnd ||
                    (dcScan && scan.spectralEnd != 0) || (!dcScan && scan.components.size() != 1) ||
-                   scan.approximationHigh > largestApproximation || scan.approximationLow > largestApproximation) {
+                   scan.approximationHigh > largestApproximation || scan.approximationLow > largestApproximation ||
+                   (scan.approximationHigh != 0 && scan.approximationLow != scan.approximationHigh - 1)) {
             return false;
         }
         for (const std::size_t index : scan.components) {
@@ -267,20 +276,29 @@ private:
             if (needsDC && !dcTables_[static_cast<std::size_t>(c.dcTable)].defined()) return false;
             if (needsAC && !acTables_[static_cast<std::size_t>(c.acTable)].defined()) return false;
             if (process_ != Process::progressive) continue;
-            if (dcScan) {
-                c.dcSent = true;
-            } else {
-                // AC scans follow the component's first DC scan, whose data hold at least a bit a
-                // block: the coefficient map below never outgrows the file.
-                if (!c.dcSent) return false;
-                if (c.seen.empty()) {
-                    const auto blocks = static_cast<std::size_t>(c.blocksWide * c.blocksHigh);
-                    auto* bits = reinterpret_cast<std::uint64_t*>(
-                        scratch_.seen[index].holding(blocks * sizeof(std::uint64_t)));
-                    c.seen = std::span(bits, blocks);
-                    std::ranges::fill(c.seen, 0);
-                }
+            // AC scans follow the component's first DC scan, whose data hold at least a bit a
+            // block: the coefficient map below never outgrows the file.
+            if (!dcScan && c.sentDownTo[0] < 0) return false;
+            if (!continuesProgression(c, scan)) return false;
+            if (!dcScan && c.seen.empty()) {
+                const auto blocks = static_cast<std::size_t>(c.blocksWide * c.blocksHigh);
+                auto* bits =
+                    reinterpret_cast<std::uint64_t*>(scratch_.seen[index].holding(blocks * sizeof(std::uint64_t)));
+                c.seen = std::span(bits, blocks);
+                std::ranges::fill(c.seen, 0);
             }
+        }
+        return true;
+    }
+
+    // Whether each coefficient of the scan's band is sent anew by a first scan, or refined by the
+    // bit below the last one sent, and so marked. A refinement of coefficients never sent, or of
+    // other bits, is read against coefficients the decoder does not have.
+    static bool continuesProgression(Component& c, const Scan& scan) {
+        for (int k = scan.spectralStart; k <= scan.spectralEnd; ++k) {
+            std::int8_t& sent = c.sentDownTo[static_cast<std::size_t>(k)];
+            if (scan.approximationHigh != std::max<int>(sent, 0)) return false;
+            sent = static_cast<std::int8_t>(scan.approximationLow);
         }
         return true;
     }
