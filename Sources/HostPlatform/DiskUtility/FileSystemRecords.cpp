@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <fmt/format.h>
 
+#include "HostPlatform/DiskUtility/ReaderProcess.hpp"
 #include "HostPlatform/DiskUtility/RecordReaders.hpp"
 #include "HostPlatform/FileDescriptor.hpp"
 
@@ -30,18 +32,19 @@ std::string endedAt(std::uint64_t at) { return fmt::format("byte {}: the device 
 
 RecordDevice recordDeviceAt(const std::string& path) {
     const auto size = endOf(path).value_or(0);
+    const auto reader = std::make_shared<ReaderProcess>(path);
     return {size,
-            [path, size](DeviceByteRange range) {
-                auto read = bytesOf(path, range);
+            [path, size, reader](DeviceByteRange range) {
+                auto read = reader->bytesOf(range);
                 if (read && !read->failure && read->bytes.empty() && range.length != 0 && range.offset < size) {
                     read->failure = endedAt(range.offset);
                 }
                 return read;
             },
-            [path, size](DeviceByteRange range) -> std::optional<std::optional<std::string>> {
+            [path, size, reader](DeviceByteRange range) -> std::optional<std::optional<std::string>> {
                 if (!endOf(path)) return std::nullopt;
                 // Read to its end: the region is the volume's own (two FAT32 tables may take more than 1 GiB).
-                if (auto failure = firstFailedRead(path, range, range.length)) return failure;
+                if (auto failure = reader->firstFailedRead(range)) return failure;
                 const auto end = endOf(path).value_or(0);
                 if (end < std::min(size, range.offset + range.length)) {
                     return std::optional(endedAt(std::max(end, range.offset)));
