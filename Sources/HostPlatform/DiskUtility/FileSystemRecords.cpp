@@ -34,7 +34,7 @@ RecordDevice recordDeviceAt(const std::string& path) {
     const auto size = endOf(path).value_or(0);
     const auto reader = std::make_shared<ReaderProcess>(path);
     return {size,
-            [path, size, reader](DeviceByteRange range) {
+            [size, reader](DeviceByteRange range) {
                 auto read = reader->bytesOf(range);
                 if (read && !read->failure && read->bytes.empty() && range.length != 0 && range.offset < size) {
                     read->failure = endedAt(range.offset);
