@@ -9,6 +9,7 @@
 #include "HostPlatform/DiskUtility/DeviceRangeReads.hpp"
 #include "PinnedPages.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/FailingMedium.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/TempDir.hpp"
 
@@ -85,6 +86,35 @@ TEST(DeviceRangeReads, WhetherTheReadsGoPastTheCacheIsKnown) {
         const auto bytes = host::bytesOf(c.path, {0, 512});
         EXPECT_EQ(bytes && !bytes->failure && bytes->bytes.size() == 512, c.read);
         EXPECT_EQ(host::firstFailedRead(c.path, {0, 512}), std::nullopt);
+    }
+}
+
+// A device of 4 KiB sectors takes no read past the cache of less (the records of a volume of 512-byte sectors lie
+// inside its sectors): its sectors are read whole, and a failure is named in the sector that fails, with the
+// device read directly by its loop or through its backing file's cache.
+TEST(DeviceRangeReads, ADeviceOfLargeSectorsIsReadInWholeSectors) {
+    testsupport::TempDir dir("drevon-range-reads-4k");
+    for (const std::string directIo : {"on", "off"}) {
+        SCOPED_TRACE("direct I/O " + directIo);
+        testsupport::FailingMedium medium(dir / directIo, 1 << 20);
+        if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+        const auto attached = testsupport::runProgram(
+            "/usr/sbin/losetup", {"--find", "--show", "--read-only", "--sector-size", "4096", "--direct-io=" + directIo,
+                                  medium.file().string()});
+        ASSERT_EQ(attached.exitCode, 0) << attached.standardError;
+        const auto device = attached.standardOutput.substr(0, attached.standardOutput.find('\n'));
+        constexpr std::uint64_t kSector = 4096;
+        medium.injectFaults({{kSector + 1024, 512}});
+        EXPECT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
+        const auto failedAt = [](std::uint64_t byte) { return "byte " + std::to_string(byte) + ": Input/output error"; };
+        // The backup boot sector of a FAT32 volume, in the first sector, which reads.
+        const auto backup = host::bytesOf(device, {6 * 512, 512});
+        EXPECT_TRUE(backup && !backup->failure && backup->bytes.size() == 512);
+        EXPECT_EQ(host::firstFailedRead(device, {0, 2 * kSector}), failedAt(kSector));
+        EXPECT_EQ(host::firstFailedRead(device, {kSector + 3072, 512}), failedAt(kSector + 3072));
+        EXPECT_EQ(host::firstFailedRead(device, {2 * kSector, kSector + 512}), std::nullopt);
+        medium.injectFaults({});
+        EXPECT_EQ(testsupport::runProgram("/usr/sbin/losetup", {"--detach", device}).exitCode, 0);
     }
 }
 

@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <fcntl.h>
+
 #include <algorithm>
+#include <future>
 
 #include <fmt/format.h>
 
 #include "FileSystemLayouts.hpp"
 #include "HostPlatform/DiskUtility/FileSystemRecords.hpp"
 #include "HostPlatform/DiskUtility/RecordRegions.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/FormattedImage.hpp"
@@ -332,6 +337,66 @@ TEST(FileSystemRecords, RecordsThatCannotBeFoundAreNotLocated) {
     // An exFAT volume read as FAT or ext4 is not taken for one.
     for (const auto* type : {"vfat", "ext4"}) {
         EXPECT_EQ(host::readFileSystemRecords(type, host::recordDeviceAt(exfat.string())).outcome, Outcome::notLocated);
+    }
+}
+
+// A FIFO put where the image was is neither read nor waited on for a writer that never comes.
+TEST(FileSystemRecords, AFifoInTheImagesPlaceIsNotWaitedOn) {
+    testsupport::TempDir dir("drevon-records-fifo");
+    const auto pipe = dir / "card.img";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] {
+        return host::readFileSystemRecords("exfat", host::recordDeviceAt(pipe.string())).outcome;
+    });
+    if (reading.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // A writer lets the waiting open go, so the test ends.
+        const host::FileDescriptor writer(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        ADD_FAILURE() << "the read waited on the FIFO";
+    }
+    EXPECT_EQ(reading.get(), Outcome::notLocated);
+}
+
+// An image cut short after its size was taken (truncated under the read) ends before its records do: what lay
+// past the cut was never read, and the read names the byte where the device ended.
+TEST(FileSystemRecords, ADeviceThatEndsBeforeItsRecordsIsNotAllRead) {
+    testsupport::TempDir dir("drevon-records-cut");
+    const auto exfat = testsupport::formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {});
+    const auto boot = testsupport::readFile(exfat).substr(0, 512);
+    const auto exfatTable = host::littleEndian(boot, 80, 4) << host::littleEndian(boot, 108, 1);
+    const auto fat32 = testsupport::formattedImage(dir / "big.img", "/usr/sbin/mkfs.vfat", {"-F", "32"}, 64);
+    const auto fatBoot = testsupport::readFile(fat32).substr(0, 512);
+    const auto rootFolder =
+        (host::littleEndian(fatBoot, 14, 2) + host::littleEndian(fatBoot, 16, 1) * host::littleEndian(fatBoot, 36, 4)) * 512;
+    struct Case {
+        const char* type;
+        fs::path image;
+        std::uint64_t cut;  // inside a record, which fails from there
+        host::RecordScope scope = host::RecordScope::records;
+    };
+    const auto fat16 = testsupport::formattedImage(dir / "stick.img", "/usr/sbin/mkfs.vfat", {"-F", "16", "-s", "4"}, 16);
+    const auto lastFolderCluster = sample::fatWithFolders(fat16, dir / "folders.img");
+    const Case cases[] = {
+        // Inside the backup superblock of the second group.
+        {"ext4", testsupport::formattedImage(dir / "ext.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-b", "1024"}, 16),
+         8193 * 1024 + 512},
+        // Inside the first table, which starts at sector 32.
+        {"vfat", fat32, 64 << 10},
+        // Inside the root folder, past the tables.
+        {"vfat", fat32, rootFolder + 256},
+        // Inside a folder's last cluster, past the root folder.
+        {"vfat", dir / "folders.img", lastFolderCluster.first + 256, host::RecordScope::recordsAndFolders},
+        // Inside the allocation table.
+        {"exfat", exfat, exfatTable + 512},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} cut at {}", c.type, c.cut));
+        fs::copy_file(c.image, dir / "cut.img", fs::copy_options::overwrite_existing);
+        const auto device = host::recordDeviceAt((dir / "cut.img").string());
+        ASSERT_EQ(host::readFileSystemRecords(c.type, device, c.scope).outcome, Outcome::allRead);
+        fs::resize_file(dir / "cut.img", c.cut);
+        const auto cut = host::readFileSystemRecords(c.type, device, c.scope);
+        EXPECT_EQ(cut.outcome, Outcome::failed);
+        EXPECT_NE(cut.failedRead.find(fmt::format("failed at byte {}: ", c.cut)), std::string::npos) << cut.failedRead;
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include <grp.h>
 
+#include <chrono>
+#include <thread>
+
 #include <optional>
 #include <string>
 #include <tuple>
@@ -14,6 +17,7 @@
 
 #include "DiskUtilityVerifyRuns.hpp"
 #include "FileSystemLayouts.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "PinnedPages.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/FormattedImage.hpp"
@@ -228,6 +232,42 @@ TEST(VerifyFailingRegions, ARegionWhosePagesStayInTheCacheIsReadFromTheMedium) {
             GTEST_SKIP() << "no failing medium can be served here";
         }
     }
+}
+
+// A medium that holds a read of a record only the tool reads (the checker passed without it) never answers: the
+// verification still ends, while the read is held, and passes nothing it did not read.
+TEST(VerifyFailingRegions, ARecordTheMediumHoldsEndsTheVerificationUnchecked) {
+    testsupport::TempDir dir("drevon-verify-held");
+    const auto ext2 = formattedImage(dir / "ext2.img", "/usr/sbin/mkfs.ext2", {"-q", "-F", "-b", "1024", "-L", "worn"}, 16);
+    const auto backup = sample::extPlaces(ext2)["Backup superblock"] * 1024;
+    fs::create_directories(dir / "medium");
+    testsupport::FailingMediumDevice medium(dir / "medium", fs::file_size(ext2), std::chrono::milliseconds(0), ext2);
+    if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+    const auto device = "/dev/" + medium.kernelName();
+    testsupport::probedLine(device + " ", medium.kernelName(), "worn");
+    medium.holdReads({{backup, 1024}});
+    ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
+    testsupport::ProgramOptions options;
+    options.environment["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+    testsupport::RunningProgram verifying(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil",
+                                          {"verifyVolume", device}, options);
+    // Bounds only a verification that waits on the medium for ever, which the test then lets go.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!verifying.hasEnded() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const bool endedWhileHeld = verifying.hasEnded();
+    const int heldReads = medium.medium().readsTouching(backup, 1024);
+    medium.injectFaults({});
+    const auto run = verifying.finish();
+    EXPECT_TRUE(endedWhileHeld) << "the verification waited on the held read";
+    EXPECT_GE(heldReads, 1) << "the backup superblock was never asked for";
+    EXPECT_EQ(run.exitCode, 1) << run.standardOutput << run.standardError;
+    EXPECT_FALSE(says(run, "appears to be OK")) << run.standardOutput;
+    EXPECT_NE(sample::notCheckedReason(run).find("failed at byte " + std::to_string(backup) +
+                                                 ": the medium gave no answer within 20 s)"),
+              std::string::npos)
+        << run.standardOutput << run.standardError;
 }
 
 }  // namespace
