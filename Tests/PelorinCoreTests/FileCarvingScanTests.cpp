@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <set>
 #include <string>
 #include <tuple>
@@ -359,6 +360,81 @@ TEST_F(FileCarvingScan, ACardOfRawPhotosIsReadAboutOnce) {
     EXPECT_LT(bytesRead, card.bytes().size() + card.bytes().size() / 8);
     // Read ahead by the kernel, the same.
     EXPECT_EQ(found(), expected);
+}
+
+// One raw photo whose unchecked sensor data hold what a card may hold there: a photo written over
+// them at or beside the edge of a window, or past the reach of the read-ahead; cleared space in
+// front of one; places that begin like a signature and are none, a few or tens of thousands of
+// them. The raw ends at the first of cleared space or a photo, and every photo is found, on a
+// card of any size, whether the windows are read ahead by the kernel or one by one.
+TEST_F(FileCarvingScan, ARawEndsAtTheFirstOfClearedSpaceOrAPhotoWhateverLiesInItsSensorData) {
+    constexpr std::size_t window = 4 * MiB;
+    constexpr std::size_t clearedBytes = 65'536;
+    const Bytes photo = carving::jpeg(false);
+    // Begin like a photo and like a PDF, and are neither.
+    const Bytes decoys[] = {{0xFF, 0xD8, 0xFF, 0x00}, {'%', 'P', 'D', 'X'}};
+    struct Case {
+        std::string name;
+        std::size_t sensorBytes;
+        std::vector<std::size_t> photosAt;  // on the card; past its end, counted back from there
+        std::optional<std::size_t> clearedAt;
+        std::size_t decoyEvery = 0;
+        std::optional<std::size_t> unreadableAt;  // a block of 4 KiB, on the medium read window by window
+    };
+    const std::size_t cardEnd = std::numeric_limits<std::size_t>::max();
+    const std::vector<Case> cases{
+        {"a photo at a window's edge", 6 * MiB, {window}, std::nullopt, 4093, std::nullopt},
+        {"a photo a byte before a window's edge", 6 * MiB, {window - 1}, std::nullopt, 4093, std::nullopt},
+        {"a photo a byte after a window's edge", 6 * MiB, {window + 1}, std::nullopt, 4093, std::nullopt},
+        {"a photo across a window's edge", 6 * MiB, {window - 300}, std::nullopt, 4093, std::nullopt},
+        {"a photo at a window's edge behind a decoy every 8 bytes", 6 * MiB, {window}, std::nullopt, 8, std::nullopt},
+        {"a photo behind a decoy every 8 bytes, off the edges", 6 * MiB, {5 * MiB + 7, 5 * MiB + 70'001},
+         std::nullopt, 8, std::nullopt},
+        {"cleared space in front of a photo", 6 * MiB, {3 * MiB}, MiB + 5, 4093, std::nullopt},
+        {"a photo past the read-ahead", 40 * MiB, {9 * window + 5}, std::nullopt, 4093, std::nullopt},
+        {"cleared space past the read-ahead, in front of a photo", 40 * MiB, {37 * MiB}, 34 * MiB, 4093, std::nullopt},
+        {"a card smaller than a window, a photo at its very end", MiB, {cardEnd}, std::nullopt, 4093, std::nullopt},
+        {"an unreadable block in the third window read ahead, a photo behind it", 20 * MiB, {4 * window + 5},
+         std::nullopt, 4093, 3 * window + 8192},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        carving::CameraRaw raw = carving::cameraRaw(carving::RawStyle::nef, c.sensorBytes);
+        ASSERT_EQ(raw.bytes.size(), raw.sensorAt + c.sensorBytes);
+        for (std::size_t at = raw.sensorAt, k = 0; c.decoyEvery > 0 && at + 4 <= raw.bytes.size(); at += c.decoyEvery) {
+            const Bytes& decoy = decoys[k++ % std::size(decoys)];
+            std::ranges::copy(decoy, raw.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        // An odd size: no multiple of a sector.
+        RawImage card(raw.bytes.size() + photo.size() + 8192 + 333);
+        card.place(0, raw.bytes);
+        if (c.clearedAt) card.place(*c.clearedAt, Bytes(clearedBytes, 0));
+        std::vector<std::size_t> photosAt;
+        for (const std::size_t at : c.photosAt) {
+            photosAt.push_back(at == cardEnd ? card.bytes().size() - photo.size() : at);
+            card.place(photosAt.back(), photo);
+        }
+        const auto path = image(card);
+
+        using Found = std::vector<std::tuple<std::uint64_t, std::int64_t, RescueIntegrity>>;
+        using enum RescueIntegrity;
+        std::size_t rawEnd = std::min(photosAt.front(), c.clearedAt.value_or(raw.bytes.size()));
+        rawEnd = std::min(rawEnd, raw.bytes.size());
+        Found expected{{0, static_cast<std::int64_t>(rawEnd), rawEnd == raw.bytes.size() ? good : partial}};
+        for (const std::size_t at : photosAt) expected.emplace_back(at, std::ssize(photo), excellent);
+        const auto found = [&] {
+            Found summary;
+            for (const auto& item : scan(path).items) summary.emplace_back(item.byteOffset, item.byteLength, item.integrity);
+            return summary;
+        };
+        if (!c.unreadableAt) {
+            EXPECT_EQ(found(), expected) << "read ahead by the kernel";
+        }
+        pelorin::SimulatedRawMedium medium;
+        pelorin::ScopedRawReadSeam seam(medium);
+        if (c.unreadableAt) medium.failReads(*c.unreadableAt, 4096);
+        EXPECT_EQ(found(), expected) << "read window by window";
+    }
 }
 
 // A bad block costs only itself: the bytes in front of it are still examined, and an unreadable
