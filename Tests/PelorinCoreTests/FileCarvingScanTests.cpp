@@ -370,7 +370,8 @@ TEST_F(FileCarvingScan, ACardOfRawPhotosIsReadAboutOnce) {
 TEST_F(FileCarvingScan, ARawEndsAtTheFirstOfClearedSpaceOrAPhotoWhateverLiesInItsSensorData) {
     constexpr std::size_t window = 4 * MiB;
     constexpr std::size_t clearedBytes = 65'536;
-    const Bytes photo = carving::jpeg(false);
+    const Bytes jpeg = carving::jpeg(false);
+    const Bytes heif = carving::heifWithExif(48 * 1024, true);
     // Begin like a photo and like a PDF, and are neither.
     const Bytes decoys[] = {{0xFF, 0xD8, 0xFF, 0x00}, {'%', 'P', 'D', 'X'}};
     struct Case {
@@ -380,6 +381,7 @@ TEST_F(FileCarvingScan, ARawEndsAtTheFirstOfClearedSpaceOrAPhotoWhateverLiesInIt
         std::optional<std::size_t> clearedAt;
         std::size_t decoyEvery = 0;
         std::optional<std::size_t> unreadableAt;  // a block of 4 KiB, on the medium read window by window
+        bool foundByItsBox = false;                // a HEIF photo, whose signature lies 4 bytes into it
     };
     const std::size_t cardEnd = std::numeric_limits<std::size_t>::max();
     const std::vector<Case> cases{
@@ -396,9 +398,14 @@ TEST_F(FileCarvingScan, ARawEndsAtTheFirstOfClearedSpaceOrAPhotoWhateverLiesInIt
         {"a card smaller than a window, a photo at its very end", MiB, {cardEnd}, std::nullopt, 4093, std::nullopt},
         {"an unreadable block in the third window read ahead, a photo behind it", 20 * MiB, {4 * window + 5},
          std::nullopt, 4093, 3 * window + 8192},
+        {"a photo found by its box, the box across a window's edge", 6 * MiB, {window - 6}, std::nullopt, 4093,
+         std::nullopt, true},
+        {"a photo found by its box, the box at a window's edge", 6 * MiB, {window - 4}, std::nullopt, 4093,
+         std::nullopt, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const Bytes& photo = c.foundByItsBox ? heif : jpeg;
         carving::CameraRaw raw = carving::cameraRaw(carving::RawStyle::nef, c.sensorBytes);
         ASSERT_EQ(raw.bytes.size(), raw.sensorAt + c.sensorBytes);
         for (std::size_t at = raw.sensorAt, k = 0; c.decoyEvery > 0 && at + 4 <= raw.bytes.size(); at += c.decoyEvery) {
@@ -421,7 +428,9 @@ TEST_F(FileCarvingScan, ARawEndsAtTheFirstOfClearedSpaceOrAPhotoWhateverLiesInIt
         std::size_t rawEnd = std::min(photosAt.front(), c.clearedAt.value_or(raw.bytes.size()));
         rawEnd = std::min(rawEnd, raw.bytes.size());
         Found expected{{0, static_cast<std::int64_t>(rawEnd), rawEnd == raw.bytes.size() ? good : partial}};
-        for (const std::size_t at : photosAt) expected.emplace_back(at, std::ssize(photo), excellent);
+        for (const std::size_t at : photosAt) {
+            expected.emplace_back(at, std::ssize(photo), c.foundByItsBox ? good : excellent);
+        }
         const auto found = [&] {
             Found summary;
             for (const auto& item : scan(path).items) summary.emplace_back(item.byteOffset, item.byteLength, item.integrity);

@@ -27,6 +27,8 @@ namespace {
 
 constexpr std::int64_t windowStep = CarveWindowReader::windowStep;
 constexpr std::int64_t smallestBadStep = 4096;
+// The most bytes a file begins before its signature: the size of an "ftyp" box in front of it.
+constexpr std::int64_t mostLead = 4;
 constexpr auto progressInterval = std::chrono::milliseconds(80);
 // Bytes copied for items whose checks are under way, at most; a spare buffer larger than the last
 // of these is given back rather than kept for the next item.
@@ -166,18 +168,21 @@ private:
     // never examined again. False when the sweep went back to an earlier window.
     bool examine(const std::uint8_t* window, std::int64_t got, std::int64_t step, std::int64_t from) {
         const auto& finder = CarveCandidateFinder::shared();
-        for (std::int64_t i = from; i < step;) {
+        // A file that begins in the last bytes of the step may have its signature past it, where
+        // the next window could not look at the bytes in front of it.
+        const std::int64_t to = std::min(got, step + mostLead);
+        for (std::int64_t i = from; i < to;) {
             if (const std::uint64_t at = position_ + static_cast<std::uint64_t>(i); at < nextAllowed_) {
-                i += jumpTowardsNextAllowed(at, step - i);
+                i += jumpTowardsNextAllowed(at, to - i);
                 continue;
             }
             // Bytes the last search for a next file went through are leapt over to where it let the
             // finder stop.
             const std::uint64_t leap = footers_.searched().nextCandidate(position_ + static_cast<std::uint64_t>(i));
-            i = finder.next(window, std::min(static_cast<std::int64_t>(leap - position_), step), step, got);
-            if (i >= step) break;
+            i = finder.next(window, std::min(static_cast<std::int64_t>(leap - position_), to), to, got);
+            if (i >= to) break;
             const auto hit = CarveSignatureMatcher::match(window, i, got, active_);
-            if (!hit) {
+            if (!hit || i - hit->lead >= step) {
                 ++i;
                 continue;
             }
@@ -205,7 +210,7 @@ private:
             keepOwnParts(candidateStart, carved->ownParts);
             startChecks(std::move(carved->item), found);
             if (!makeRoom()) return false;
-            i += jumpTowardsNextAllowed(at, step - i);
+            i += jumpTowardsNextAllowed(at, to - i);
         }
         return true;
     }
