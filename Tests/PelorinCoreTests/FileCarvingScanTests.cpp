@@ -443,6 +443,19 @@ TEST_F(FileCarvingScan, ARawEndsAtTheFirstOfClearedSpaceOrAPhotoWhateverLiesInIt
         pelorin::ScopedRawReadSeam seam(medium);
         if (c.unreadableAt) medium.failReads(*c.unreadableAt, 4096);
         EXPECT_EQ(found(), expected) << "read window by window";
+        // Unreadable blocks are tried again on their own, by design.
+        if (c.unreadableAt) continue;
+        // A read of an odd length that an uncached source refuses, tried again at once on whole
+        // blocks, is one read.
+        const auto reads = medium.reads();
+        std::uint64_t bytesRead = 0;
+        for (std::size_t k = 0; k < reads.size(); ++k) {
+            const auto& read = reads[k];
+            const bool refused = k + 1 < reads.size() && reads[k + 1].offset == read.offset / 4096 * 4096 &&
+                                 reads[k + 1].offset + reads[k + 1].count >= read.offset + read.count;
+            if (!refused) bytesRead += read.count;
+        }
+        EXPECT_LT(bytesRead, card.bytes().size() + card.bytes().size() / 8) << "the card is read about once";
     }
 }
 
