@@ -540,6 +540,27 @@ TEST_F(FileCarvingScan, APhotoBesideOrAcrossAnUnreadableBlockIsListed) {
     }
 }
 
+// A window cut short in front of an unreadable block ends at a readable byte: a photo found by
+// its box that begins in its last bytes, the box in the next window's first, is listed.
+TEST_F(FileCarvingScan, APhotoAcrossTheEndOfAWindowCutShortByAnUnreadableBlockIsListed) {
+    const Bytes photo = carving::heifWithExif(48 * 1024, true);
+    // The window at 0 is read again in halves down to 768 KiB, which all lie before the block.
+    constexpr std::uint64_t cutAt = 3 * MiB / 4;
+    for (const std::uint64_t photoAt : {cutAt - 4, cutAt - 1}) {
+        SCOPED_TRACE(photoAt);
+        RawImage raw(3 * MiB);
+        raw.place(photoAt, photo);
+        const auto path = image(raw);
+        pelorin::SimulatedRawMedium medium;
+        pelorin::ScopedRawReadSeam seam(medium);
+        medium.failReads(MiB + MiB / 4, 4096);
+        const auto record = scan(path);
+        ASSERT_EQ(record.items.size(), 1U);
+        EXPECT_EQ(record.items[0].byteOffset, photoAt);
+        EXPECT_EQ(record.items[0].byteLength, std::ssize(photo));
+    }
+}
+
 TEST_F(FileCarvingScan, APhotoCutByAnUnreadableRangeKeepsWhatWasReadInFrontOfIt) {
     constexpr std::uint64_t block = 8192;
     constexpr std::uint64_t readable = 364'544;  // of the photo, in front of the range

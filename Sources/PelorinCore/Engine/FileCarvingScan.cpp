@@ -92,12 +92,13 @@ public:
         }
         const bool last = position_ + static_cast<std::uint64_t>(got) >= end_;
         const std::int64_t step = last ? got : std::min(got, windowStep);
+        const std::int64_t seen = got + std::exchange(beyondCut_, 0);
         if (!last) windows_.readAhead(position_ + static_cast<std::uint64_t>(step));
         const std::uint8_t* window = windows_.data();
         grid_.markSwept(position_ - start_, static_cast<std::uint64_t>(step),
                         CarveSectorGrid::hasNonZeroByte(window, step));
-        reads_.setWindow(window, position_, got);
-        if (!examine(window, got, step, std::exchange(resumeAt_, 0))) return;
+        reads_.setWindow(window, position_, seen);
+        if (!examine(window, seen, step, std::exchange(resumeAt_, 0))) return;
         position_ += static_cast<std::uint64_t>(step);
         highestPosition_ = std::max(highestPosition_, position_);
         if (!settle(false)) return;
@@ -152,12 +153,17 @@ private:
             got = windows_.readPrefix(position_, block);
         } else {
             got = windows_.read(position_);
+            const bool cutShort = got <= 0;
             const auto whole =
                 static_cast<std::int64_t>(std::min<std::uint64_t>(end_ - position_, CarveWindowReader::windowBytes));
             for (std::int64_t count = whole / 2 / block * block; got <= 0 && count >= block;
                  count = count / 2 / block * block) {
                 got = windows_.readPrefix(position_, count);
             }
+            // A file may begin in the last bytes of a window cut short and have its signature in the
+            // next one's first, where the bytes in front of it are not at hand: the window is given
+            // the block behind its end too, where that can be read.
+            if (cutShort && got > 0) beyondCut_ = windows_.extend(got, block);
         }
         inUnreadableRegion_ = got <= 0;
         return got;
@@ -348,6 +354,7 @@ private:
 
     std::int64_t blockSize_;
     bool inUnreadableRegion_ = false;
+    std::int64_t beyondCut_ = 0;  // bytes read behind the end of a window cut short
     std::uint64_t start_;
     std::uint64_t end_;
     std::uint64_t position_;
