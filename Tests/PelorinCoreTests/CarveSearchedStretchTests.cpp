@@ -16,6 +16,7 @@
 #include "PelorinCore/Engine/CarveSignatureMatcher.hpp"
 #include "PelorinCore/Engine/CarveSourceReads.hpp"
 #include "PelorinCore/Engine/CarvedFooterSearch.hpp"
+#include "PelorinCore/Engine/SimulatedRawMedium.hpp"
 #include "Support/CarvedFileFixtures.hpp"
 #include "Support/TempDir.hpp"
 
@@ -76,6 +77,7 @@ TEST(CarveSearchedStretch, LeadsTheSweepToWhereTheFinderStopsInTheBytesASearchWe
         std::int64_t from;
         std::int64_t end;
         std::optional<std::int64_t> fileAt;  // the search takes the first file from here on
+        std::optional<std::int64_t> unreadableAt = std::nullopt;  // a block of 4 KiB
     };
     const std::vector<Case> cases{
         {"no file, to the source's end", 3, size, std::nullopt},
@@ -85,9 +87,14 @@ TEST(CarveSearchedStretch, LeadsTheSweepToWhereTheFinderStopsInTheBytesASearchWe
         {"a file early", 70, size, 20'000},
         {"a file after several pieces", 5, size, 400'000},
         {"a file past where the stretch ran full", 12, size, 1'000'000},
+        {"no file, a block that cannot be read", 3, size, std::nullopt, 409'600},
+        {"a file behind a block that cannot be read", 5, size, 700'000, 409'600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        pelorin::SimulatedRawMedium medium;
+        pelorin::ScopedRawReadSeam seam(medium);
+        if (c.unreadableAt) medium.failReads(static_cast<std::uint64_t>(*c.unreadableAt), 4096);
         pelorin::CarvedFooterSearch footers(reads);
         const auto takes = [&](const auto&, std::uint64_t offset) {
             return c.fileAt && offset >= static_cast<std::uint64_t>(*c.fileAt);
@@ -98,6 +105,8 @@ TEST(CarveSearchedStretch, LeadsTheSweepToWhereTheFinderStopsInTheBytesASearchWe
         const Stops alone = finderStops(bytes, c.from, c.end);
         const Stops led = finderStops(bytes, c.from, c.end, &footers.searched());
         EXPECT_EQ(led.positions, alone.positions);
+        // Behind a block that cannot be read the stretch begins anew, leading the way through less.
+        if (c.unreadableAt) continue;
         // The stretch led the way through most of the bytes before the file found, or before it ran full.
         const auto before = static_cast<std::size_t>(
             std::ranges::count_if(alone.positions, [&](std::int64_t at) { return at < c.fileAt.value_or(c.end); }));

@@ -146,3 +146,48 @@ TEST(CarveCandidateFinder, NeverSkipsAMatchAndAgreesWithTheByteByByteSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every header of the catalogue, at every offset from a 64-byte boundary, in random bytes: the
+// finder stops at each, both paths alike, and at every place where a signature matches.
+TEST(CarveCandidateFinder, StopsAtEveryCatalogueHeaderAtEveryOffsetOfItsVectors) {
+    constexpr std::size_t slot = 128;
+    const auto& catalogue = pelorin::FileSignatureCatalog::allSignatures();
+    Bytes window(catalogue.size() * 64 * slot + slot);
+    std::mt19937 random(64);
+    for (auto& b : window) b = static_cast<std::uint8_t>(random());
+    std::vector<std::int64_t> placed;
+    for (std::size_t row = 0; row < catalogue.size(); ++row) {
+        const auto& header = catalogue[row].headerBytes;
+        ASSERT_LT(header.size() + 64, slot) << catalogue[row].id;
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            const std::size_t at = (row * 64 + offset) * slot + offset;
+            std::ranges::copy(header, window.begin() + static_cast<std::ptrdiff_t>(at));
+            placed.push_back(static_cast<std::int64_t>(at));
+        }
+    }
+    const auto limit = static_cast<std::int64_t>(window.size());
+    const auto stops = [&](const pelorin::CarveCandidateFinder& finder) {
+        std::vector<std::int64_t> found;
+        for (std::int64_t at = finder.next(window.data(), 0, limit, limit); at < limit;
+             at = finder.next(window.data(), at + 1, limit, limit)) {
+            found.push_back(at);
+        }
+        return found;
+    };
+    const std::vector<std::int64_t> vectorStops = stops(pelorin::CarveCandidateFinder(true));
+    EXPECT_EQ(vectorStops, stops(pelorin::CarveCandidateFinder(false)));
+    const auto stopsAt = [&](std::int64_t at) { return std::ranges::binary_search(vectorStops, at); };
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        EXPECT_TRUE(stopsAt(placed[k])) << catalogue[k / 64].id << " at offset " << k % 64;
+    }
+    const matcher::ActiveSignatures active(catalogue, everyCategory);
+    for (std::int64_t at = 0; at < limit; ++at) {
+        if (matcher::match(window.data(), at, limit, active)) {
+            EXPECT_TRUE(stopsAt(at)) << "match at " << at;
+        }
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <set>
 #include <string>
 #include <tuple>
@@ -361,6 +362,103 @@ TEST_F(FileCarvingScan, ACardOfRawPhotosIsReadAboutOnce) {
     EXPECT_EQ(found(), expected);
 }
 
+// One raw photo whose unchecked sensor data hold what a card may hold there: a photo written over
+// them at or beside the edge of a window, or past the reach of the read-ahead; cleared space in
+// front of one; places that begin like a signature and are none, a few or tens of thousands of
+// them. The raw ends at the first of cleared space or a photo, and every photo is found, on a
+// card of any size, whether the windows are read ahead by the kernel or one by one.
+TEST_F(FileCarvingScan, ARawEndsAtTheFirstOfClearedSpaceOrAPhotoWhateverLiesInItsSensorData) {
+    constexpr std::size_t window = 4 * MiB;
+    constexpr std::size_t clearedBytes = 65'536;
+    const Bytes jpeg = carving::jpeg(false);
+    const Bytes heif = carving::heifWithExif(48 * 1024, true);
+    // Begin like a photo and like a PDF, and are neither.
+    const Bytes decoys[] = {{0xFF, 0xD8, 0xFF, 0x00}, {'%', 'P', 'D', 'X'}};
+    struct Case {
+        std::string name;
+        std::size_t sensorBytes;
+        std::vector<std::size_t> photosAt;  // on the card; past its end, counted back from there
+        std::optional<std::size_t> clearedAt;
+        std::size_t decoyEvery = 0;
+        std::optional<std::size_t> unreadableAt;  // a block of 4 KiB, on the medium read window by window
+        bool foundByItsBox = false;                // a HEIF photo, whose signature lies 4 bytes into it
+    };
+    const std::size_t cardEnd = std::numeric_limits<std::size_t>::max();
+    const std::vector<Case> cases{
+        {"a photo at a window's edge", 6 * MiB, {window}, std::nullopt, 4093, std::nullopt},
+        {"a photo a byte before a window's edge", 6 * MiB, {window - 1}, std::nullopt, 4093, std::nullopt},
+        {"a photo a byte after a window's edge", 6 * MiB, {window + 1}, std::nullopt, 4093, std::nullopt},
+        {"a photo across a window's edge", 6 * MiB, {window - 300}, std::nullopt, 4093, std::nullopt},
+        {"a photo at a window's edge behind a decoy every 8 bytes", 6 * MiB, {window}, std::nullopt, 8, std::nullopt},
+        {"a photo behind a decoy every 8 bytes, off the edges", 6 * MiB, {5 * MiB + 7, 5 * MiB + 70'001},
+         std::nullopt, 8, std::nullopt},
+        {"cleared space in front of a photo", 6 * MiB, {3 * MiB}, MiB + 5, 4093, std::nullopt},
+        {"a photo past the read-ahead", 40 * MiB, {9 * window + 5}, std::nullopt, 4093, std::nullopt},
+        {"cleared space past the read-ahead, in front of a photo", 40 * MiB, {37 * MiB}, 34 * MiB, 4093, std::nullopt},
+        {"a card smaller than a window, a photo at its very end", MiB, {cardEnd}, std::nullopt, 4093, std::nullopt},
+        {"an unreadable block in the third window read ahead, a photo behind it", 20 * MiB, {4 * window + 5},
+         std::nullopt, 4093, 3 * window + 8192},
+        {"a photo found by its box, the box across a window's edge", 6 * MiB, {window - 6}, std::nullopt, 4093,
+         std::nullopt, true},
+        {"a photo found by its box, the box at a window's edge", 6 * MiB, {window - 4}, std::nullopt, 4093,
+         std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes& photo = c.foundByItsBox ? heif : jpeg;
+        carving::CameraRaw raw = carving::cameraRaw(carving::RawStyle::nef, c.sensorBytes);
+        ASSERT_EQ(raw.bytes.size(), raw.sensorAt + c.sensorBytes);
+        for (std::size_t at = raw.sensorAt, k = 0; c.decoyEvery > 0 && at + 4 <= raw.bytes.size(); at += c.decoyEvery) {
+            const Bytes& decoy = decoys[k++ % std::size(decoys)];
+            std::ranges::copy(decoy, raw.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        // An odd size: no multiple of a sector.
+        RawImage card(raw.bytes.size() + photo.size() + 8192 + 333);
+        card.place(0, raw.bytes);
+        if (c.clearedAt) card.place(*c.clearedAt, Bytes(clearedBytes, 0));
+        std::vector<std::size_t> photosAt;
+        for (const std::size_t at : c.photosAt) {
+            photosAt.push_back(at == cardEnd ? card.bytes().size() - photo.size() : at);
+            card.place(photosAt.back(), photo);
+        }
+        const auto path = image(card);
+
+        using Found = std::vector<std::tuple<std::uint64_t, std::int64_t, RescueIntegrity>>;
+        using enum RescueIntegrity;
+        std::size_t rawEnd = std::min(photosAt.front(), c.clearedAt.value_or(raw.bytes.size()));
+        rawEnd = std::min(rawEnd, raw.bytes.size());
+        Found expected{{0, static_cast<std::int64_t>(rawEnd), rawEnd == raw.bytes.size() ? good : partial}};
+        for (const std::size_t at : photosAt) {
+            expected.emplace_back(at, std::ssize(photo), c.foundByItsBox ? good : excellent);
+        }
+        const auto found = [&] {
+            Found summary;
+            for (const auto& item : scan(path).items) summary.emplace_back(item.byteOffset, item.byteLength, item.integrity);
+            return summary;
+        };
+        if (!c.unreadableAt) {
+            EXPECT_EQ(found(), expected) << "read ahead by the kernel";
+        }
+        pelorin::SimulatedRawMedium medium;
+        pelorin::ScopedRawReadSeam seam(medium);
+        if (c.unreadableAt) medium.failReads(*c.unreadableAt, 4096);
+        EXPECT_EQ(found(), expected) << "read window by window";
+        // Unreadable blocks are tried again on their own, by design.
+        if (c.unreadableAt) continue;
+        // A read of an odd length that an uncached source refuses, tried again at once on whole
+        // blocks, is one read.
+        const auto reads = medium.reads();
+        std::uint64_t bytesRead = 0;
+        for (std::size_t k = 0; k < reads.size(); ++k) {
+            const auto& read = reads[k];
+            const bool refused = k + 1 < reads.size() && reads[k + 1].offset == read.offset / 4096 * 4096 &&
+                                 reads[k + 1].offset + reads[k + 1].count >= read.offset + read.count;
+            if (!refused) bytesRead += read.count;
+        }
+        EXPECT_LT(bytesRead, card.bytes().size() + card.bytes().size() / 8) << "the card is read about once";
+    }
+}
+
 // A bad block costs only itself: the bytes in front of it are still examined, and an unreadable
 // region is crossed one block at a time.
 TEST_F(FileCarvingScan, StepsOverUnreadableBlocksOneAtATime) {
@@ -439,6 +537,27 @@ TEST_F(FileCarvingScan, APhotoBesideOrAcrossAnUnreadableBlockIsListed) {
         if (c.integrity == RescueIntegrity::excellent) {
             EXPECT_EQ(record.items[0].byteLength, std::ssize(photo));
         }
+    }
+}
+
+// A window cut short in front of an unreadable block ends at a readable byte: a photo found by
+// its box that begins in its last bytes, the box in the next window's first, is listed.
+TEST_F(FileCarvingScan, APhotoAcrossTheEndOfAWindowCutShortByAnUnreadableBlockIsListed) {
+    const Bytes photo = carving::heifWithExif(48 * 1024, true);
+    // The window at 0 is read again in halves down to 768 KiB, which all lie before the block.
+    constexpr std::uint64_t cutAt = 3 * MiB / 4;
+    for (const std::uint64_t photoAt : {cutAt - 4, cutAt - 1}) {
+        SCOPED_TRACE(photoAt);
+        RawImage raw(3 * MiB);
+        raw.place(photoAt, photo);
+        const auto path = image(raw);
+        pelorin::SimulatedRawMedium medium;
+        pelorin::ScopedRawReadSeam seam(medium);
+        medium.failReads(MiB + MiB / 4, 4096);
+        const auto record = scan(path);
+        ASSERT_EQ(record.items.size(), 1U);
+        EXPECT_EQ(record.items[0].byteOffset, photoAt);
+        EXPECT_EQ(record.items[0].byteLength, std::ssize(photo));
     }
 }
 

@@ -79,6 +79,17 @@ std::int64_t CarveWindowReader::readPrefix(std::uint64_t position, std::int64_t 
                                          position, blockSize_);
 }
 
+std::int64_t CarveWindowReader::extend(std::int64_t have, std::int64_t count) {
+    if (!current_->offset || have < 0) return 0;
+    const std::uint64_t at = *current_->offset + static_cast<std::uint64_t>(have);
+    if (at >= end_ || static_cast<std::size_t>(have) >= bufferBytes) return 0;
+    const auto wanted = static_cast<std::int64_t>(
+        std::min<std::uint64_t>({static_cast<std::uint64_t>(count), end_ - at, bufferBytes - static_cast<std::size_t>(have)}));
+    const std::int64_t n =
+        RawSourceReader::preadAligned(fd_, current_->buffer.data() + have, wanted, at, blockSize_);
+    return std::max<std::int64_t>(n, 0);
+}
+
 void CarveWindowReader::readAhead(std::uint64_t position) {
     if (!asynchronous_) return;
     for (std::size_t k = 0; k + 1 < slotCount; ++k) {

@@ -36,6 +36,9 @@ public:
     // Reads only the first `count` bytes of the window at `position`, synchronously.
     std::int64_t readPrefix(std::uint64_t position, std::int64_t count);
     const std::uint8_t* data() const { return current_->buffer.data(); }
+    // Reads up to `count` bytes that follow the first `have` bytes of the window in data(), for the
+    // signatures at its end to look at, synchronously: the bytes delivered, 0 where none could be.
+    std::int64_t extend(std::int64_t have, std::int64_t count);
 
     // Starts reading the window at `position`, and the one after it, in the background when they can be.
     void readAhead(std::uint64_t position);

@@ -699,8 +699,8 @@ void cutWhereZerosTookItsPlace(const CarveSourceReads& reads, const Candidate& c
 }
 
 // The words of the grade: what an end taken from a declared size, a cut or a guess rests on. Data that
-// never hold a cluster of zeros end where one takes their place, searched only up to the next
-// file, which bounds the search by what the sweep reads anyway.
+// never hold a cluster of zeros end where one takes their place, also in front of a next file that
+// cut them: searched only up to that file, which bounds the search by what the sweep reads anyway.
 void nameWhatTheEndRestsOn(const CarveSourceReads& reads, const Candidate& candidate, Resolution& resolution) {
     if (resolution.lengthIsGuess) {
         resolution.notes += " \u2014 length guessed";
@@ -711,16 +711,17 @@ void nameWhatTheEndRestsOn(const CarveSourceReads& reads, const Candidate& candi
                                         resolution.statedSize);
         return;
     }
-    if (!resolution.declaredEnd) return;
     const auto from = candidate.startOffset + static_cast<std::uint64_t>(resolution.vouchedLength);
     const std::int64_t unchecked = resolution.length - resolution.vouchedLength;
     if (resolution.clearedSpaceEndsIt) {
         if (const auto zeros = CarvedFormatWalks::findZeroFill(reads, from, unchecked)) {
             resolution.length = resolution.vouchedLength + *zeros;
             resolution.integrity = RescueIntegrity::partial;
+            resolution.declaredEnd = false;
             return;
         }
     }
+    if (!resolution.declaredEnd) return;
     resolution.notes += fmt::format(" \u2014 end taken from its declared size of {} bytes ({} checked)",
                                     resolution.length, resolution.vouchedLength);
 }

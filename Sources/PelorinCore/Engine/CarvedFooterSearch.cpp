@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::int64_t searchPiece = 262'144;
 constexpr std::int64_t firstHeaderPiece = 16'384;
+// What a read that fails costs the search at least, as it costs the sweep.
+constexpr std::uint64_t unreadableStep = 4096;
 // The longest look a signature takes from the file's first byte (an "ftyp" box's brand, a
 // 16-byte header).
 constexpr std::int64_t headerProbe = 32;
@@ -37,15 +39,15 @@ std::optional<std::uint64_t> CarvedFooterSearch::nextFileHeader(std::uint64_t fr
     // reads little more than it looked at.
     std::int64_t piece = firstHeaderPiece;
     searched_.beginAt(from);
+    std::uint64_t readableFrom = 0;  // no piece reaches back before it
     for (std::uint64_t offset = from; offset < end; piece = std::min(2 * piece, searchPiece)) {
         // A piece holds the starts [offset, offset + span), the box size before an "ftyp" at the
         // first of them, and what the signatures look at after the last.
-        const auto back = static_cast<std::int64_t>(std::min<std::uint64_t>(offset, ftypBoxLead));
+        const auto back = static_cast<std::int64_t>(std::min<std::uint64_t>(offset - readableFrom, ftypBoxLead));
         const auto span = static_cast<std::int64_t>(std::min<std::uint64_t>(end - offset, piece));
         const std::int64_t wanted = back + span + ftypBoxLead + headerProbe;
         const auto piece = reads_.view(offset - static_cast<std::uint64_t>(back), wanted, headerScratch_);
         const auto n = static_cast<std::int64_t>(piece.size());
-        if (n <= back) return std::nullopt;
         const std::int64_t lastLook = std::min(n, back + span + ftypBoxLead);
         for (std::int64_t at = finder.next(piece.data(), back, lastLook, n); at < lastLook;
              at = finder.next(piece.data(), at + 1, lastLook, n)) {
@@ -62,7 +64,18 @@ std::optional<std::uint64_t> CarvedFooterSearch::nextFileHeader(std::uint64_t fr
                 return position;
             }
         }
-        if (n < wanted) return std::nullopt;  // the source ended or a read came up short
+        if (n < wanted) {
+            // The source ended behind the bytes searched, or a block in them cannot be read: that
+            // block alone is lost, and the search goes on behind it. The sweep is led no further
+            // than to it, as no position past it was noted.
+            const std::uint64_t unreadable = offset - static_cast<std::uint64_t>(back) + static_cast<std::uint64_t>(n);
+            if (unreadable >= offset + static_cast<std::uint64_t>(span)) return std::nullopt;
+            // Right behind the block, another: an unreadable region, or a medium that went away.
+            if (offset == readableFrom && unreadable <= offset) return std::nullopt;
+            offset = readableFrom = (unreadable / unreadableStep + 1) * unreadableStep;
+            searched_.beginAt(offset);
+            continue;
+        }
         offset += static_cast<std::uint64_t>(span);
         searched_.coverUntil(offset);
     }

@@ -27,6 +27,8 @@ namespace {
 
 constexpr std::int64_t windowStep = CarveWindowReader::windowStep;
 constexpr std::int64_t smallestBadStep = 4096;
+// The most bytes a file begins before its signature: the size of an "ftyp" box in front of it.
+constexpr std::int64_t mostLead = 4;
 constexpr auto progressInterval = std::chrono::milliseconds(80);
 // Bytes copied for items whose checks are under way, at most; a spare buffer larger than the last
 // of these is given back rather than kept for the next item.
@@ -90,12 +92,13 @@ public:
         }
         const bool last = position_ + static_cast<std::uint64_t>(got) >= end_;
         const std::int64_t step = last ? got : std::min(got, windowStep);
+        const std::int64_t seen = got + std::exchange(beyondCut_, 0);
         if (!last) windows_.readAhead(position_ + static_cast<std::uint64_t>(step));
         const std::uint8_t* window = windows_.data();
         grid_.markSwept(position_ - start_, static_cast<std::uint64_t>(step),
                         CarveSectorGrid::hasNonZeroByte(window, step));
-        reads_.setWindow(window, position_, got);
-        if (!examine(window, got, step, std::exchange(resumeAt_, 0))) return;
+        reads_.setWindow(window, position_, seen);
+        if (!examine(window, seen, step, std::exchange(resumeAt_, 0))) return;
         position_ += static_cast<std::uint64_t>(step);
         highestPosition_ = std::max(highestPosition_, position_);
         if (!settle(false)) return;
@@ -150,12 +153,17 @@ private:
             got = windows_.readPrefix(position_, block);
         } else {
             got = windows_.read(position_);
+            const bool cutShort = got <= 0;
             const auto whole =
                 static_cast<std::int64_t>(std::min<std::uint64_t>(end_ - position_, CarveWindowReader::windowBytes));
             for (std::int64_t count = whole / 2 / block * block; got <= 0 && count >= block;
                  count = count / 2 / block * block) {
                 got = windows_.readPrefix(position_, count);
             }
+            // A file may begin in the last bytes of a window cut short and have its signature in the
+            // next one's first, where the bytes in front of it are not at hand: the window is given
+            // the block behind its end too, where that can be read.
+            if (cutShort && got > 0) beyondCut_ = windows_.extend(got, block);
         }
         inUnreadableRegion_ = got <= 0;
         return got;
@@ -166,18 +174,21 @@ private:
     // never examined again. False when the sweep went back to an earlier window.
     bool examine(const std::uint8_t* window, std::int64_t got, std::int64_t step, std::int64_t from) {
         const auto& finder = CarveCandidateFinder::shared();
-        for (std::int64_t i = from; i < step;) {
+        // A file that begins in the last bytes of the step may have its signature past it, where
+        // the next window could not look at the bytes in front of it.
+        const std::int64_t to = std::min(got, step + mostLead);
+        for (std::int64_t i = from; i < to;) {
             if (const std::uint64_t at = position_ + static_cast<std::uint64_t>(i); at < nextAllowed_) {
-                i += jumpTowardsNextAllowed(at, step - i);
+                i += jumpTowardsNextAllowed(at, to - i);
                 continue;
             }
             // Bytes the last search for a next file went through are leapt over to where it let the
             // finder stop.
             const std::uint64_t leap = footers_.searched().nextCandidate(position_ + static_cast<std::uint64_t>(i));
-            i = finder.next(window, std::min(static_cast<std::int64_t>(leap - position_), step), step, got);
-            if (i >= step) break;
+            i = finder.next(window, std::min(static_cast<std::int64_t>(leap - position_), to), to, got);
+            if (i >= to) break;
             const auto hit = CarveSignatureMatcher::match(window, i, got, active_);
-            if (!hit) {
+            if (!hit || i - hit->lead >= step) {
                 ++i;
                 continue;
             }
@@ -205,7 +216,7 @@ private:
             keepOwnParts(candidateStart, carved->ownParts);
             startChecks(std::move(carved->item), found);
             if (!makeRoom()) return false;
-            i += jumpTowardsNextAllowed(at, step - i);
+            i += jumpTowardsNextAllowed(at, to - i);
         }
         return true;
     }
@@ -343,6 +354,7 @@ private:
 
     std::int64_t blockSize_;
     bool inUnreadableRegion_ = false;
+    std::int64_t beyondCut_ = 0;  // bytes read behind the end of a window cut short
     std::uint64_t start_;
     std::uint64_t end_;
     std::uint64_t position_;
