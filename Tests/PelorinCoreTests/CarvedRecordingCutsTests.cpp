@@ -57,6 +57,7 @@ struct Layout {
         std::uint32_t id = 0;
         std::vector<std::pair<std::size_t, std::size_t>> blocks;  // head, frame
         std::size_t wideBlock = 0;  // the first block naming a track by a number of two bytes or more
+        std::vector<std::size_t> groups;  // where each block group begins
     };
     bool sizedSegment = true;
     std::vector<Element> elements;
@@ -102,13 +103,14 @@ Layout layoutOf(const Bytes& file) {
     layout.sizedSegment = segment.size.has_value();
     for (std::size_t at = segment.contentAt; at < end;) {
         const Head head = headAt(file, at);
-        Layout::Element element{at, head.contentAt, head.size ? head.contentAt + *head.size : end, head.id, {}};
+        Layout::Element element{at, head.contentAt, head.size ? head.contentAt + *head.size : end, head.id, {}, 0, {}};
         if (head.id == clusterID) {
             std::size_t inner = head.contentAt;
             while (inner < element.end) {
                 const Head child = headAt(file, inner);
                 if (!head.size && topLevel(child.id)) break;
                 const Head block = child.id == 0xA0 ? headAt(file, child.contentAt) : child;
+                if (child.id == 0xA0) element.groups.push_back(inner);
                 if (block.id == 0xA3 || block.id == 0xA1) {
                     int trackLength = 0;
                     vint(file, block.contentAt, trackLength);
@@ -245,9 +247,10 @@ TEST_F(CarvedRecordingCuts, ACutByTheSourceEndKeepsItsLastPartialCluster) {
 // leaves them), piped (a segment of unknown size, each cluster under a checksum), with chapters,
 // an attachment and index space before their clusters, with 130 tracks (numbers of two bytes in their blocks), and of motion JPEG, cut
 // before the first cluster (inside its elements or between them), between clusters, inside a
-// cluster's size field, one byte into a block's head, right after it, inside a frame, and inside
-// or right after the elements behind the last cluster, with a JPEG right behind: the recording ends
-// at the cut, never whole, and the JPEG is whole. Uncut, the recording ends where the JPEG begins.
+// cluster's ID or size field, one byte into a block's head, right after it, inside a frame, inside a
+// block group's size, and inside or right after the elements behind the last cluster, with a JPEG
+// or another recording right behind: the recording ends at the cut, never whole, and the file
+// behind is whole. Uncut, the recording ends where that file begins.
 TEST_F(CarvedRecordingCuts, RecordingsWrittenLiveOrOfPicturesEndWhereTheyAreCut) {
     const std::vector<std::string> video{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=3"};
     const std::vector<std::string> sound{"-f", "lavfi", "-i", "sine=duration=3"};
@@ -270,6 +273,7 @@ TEST_F(CarvedRecordingCuts, RecordingsWrittenLiveOrOfPicturesEndWhereTheyAreCut)
         bool piped = false;
         bool streamed = false;  // its clusters' sizes rewritten as unknown, as a streaming muxer leaves them
         Filler filler = Filler::random;
+        bool recordingBehind = false;  // the file behind the cut another recording, not a JPEG
     };
     const auto join = [](std::vector<std::vector<std::string>> parts) {
         std::vector<std::string> all;
@@ -293,8 +297,25 @@ TEST_F(CarvedRecordingCuts, RecordingsWrittenLiveOrOfPicturesEndWhereTheyAreCut)
         {"tracks.mkv",
          join({video, manyTracks, motion, {"-c:a", "libopus", "-b:a", "6k", "-ac", "1", "-f", "matroska"}}), false,
          true},
+        // Pictures with an alpha plane (block groups with additions, references and discard padding).
+        {"alpha.webm", join({video, sound, {"-vf", "format=yuva420p", "-c:v", "libvpx-vp9", "-b:v", "200k", "-c:a",
+                                            "libopus", "-cluster_time_limit", "500", "-f", "webm"}})},
+        // Frames out of order and tags behind the clusters, another recording right behind.
+        {"reordered.mkv",
+         join({video, sound, {"-c:v", "libx264", "-bf", "2", "-c:a", "libvorbis", "-metadata", "title=Reordered",
+                              "-cluster_time_limit", "500", "-f", "matroska"}}),
+         false, false, Filler::zero, true},
+        {"piped-pair.mkv", join({video, sound, {"-c:v", "mpeg4", "-c:a", "libvorbis", "-f", "matroska"}}), true, false,
+         Filler::random, true},
+        {"streamed-pair.webm",
+         join({video, {"-c:v", "libvpx", "-b:v", "200k", "-live", "1", "-cluster_time_limit", "500", "-f", "webm"}}),
+         true, true, Filler::zero, true},
     };
-    const Bytes next = carving::jpeg(false);
+    const auto behindPath = dir / "behind.mkv";
+    const auto behindRun = testsupport::runMediaTool(
+        testsupport::ffmpegTool, join({{"-v", "error", "-y"}, video, {"-t", "1", "-c:v", "mpeg4", behindPath.string()}}));
+    ASSERT_EQ(behindRun.exitCode, 0) << behindRun.standardError;
+    const std::string behind = testsupport::readFile(behindPath);
     for (const Kind& kind : kinds) {
         std::vector<std::string> arguments{"-v", "error", "-y"};
         arguments.insert(arguments.end(), kind.arguments.begin(), kind.arguments.end());
@@ -328,14 +349,19 @@ TEST_F(CarvedRecordingCuts, RecordingsWrittenLiveOrOfPicturesEndWhereTheyAreCut)
             if (layout.sizedSegment) cuts.push_back(element.at);
         }
         ASSERT_GE(clusters.size(), 3u) << kind.name;
+        const Bytes next = kind.recordingBehind ? Bytes(behind.begin(), behind.end()) : carving::jpeg(false);
         for (const auto* cluster : {clusters[0], clusters[1], clusters[clusters.size() / 2], clusters.back()}) {
             if (layout.sizedSegment) cuts.push_back(cluster->at);
-            cuts.push_back(cluster->at + 5);
+            cuts.insert(cuts.end(), {cluster->at + 2, cluster->at + 5});
             for (const std::size_t i :
                  {std::size_t{0}, cluster->blocks.size() / 2, cluster->blocks.size() - 1, cluster->wideBlock}) {
                 const auto [head, frameAt] = cluster->blocks[i];
                 cuts.insert(cuts.end(), {head + 1, frameAt + 1, frameAt + 40});
                 if (!opensPicture(frameAt)) cuts.push_back(frameAt);
+            }
+            // Inside a block group's size, at the first and last group.
+            for (const auto& groups = cluster->groups; const std::size_t group : groups) {
+                if (group == groups.front() || group == groups.back()) cuts.insert(cuts.end(), {group + 1, group + 2});
             }
         }
         if (kind.name == "tracks.mkv") {

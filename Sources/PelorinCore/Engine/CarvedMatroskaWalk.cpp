@@ -214,7 +214,8 @@ public:
             }
             if (!element || !element->size || !mayHold(parent, element->id) ||
                 (amongBlocks && !isBlock(element->id))) {
-                // A head the end cuts short is where the source (or the parent) ended.
+                // A head the end cuts short is where the source (or the parent) ended; the first bytes
+                // of an ID the segment holds, where it was cut inside one.
                 const bool cutShort = end - at < longestElementHead;
                 if (last && !place.lastChecked && (isFiller(last->id) || !ownBlock(*last))) {
                     return steps.stop(place, {vouchedUpTo(place.before, place.beforeAt, place.beforeChecked,
@@ -222,7 +223,7 @@ public:
                                               cutShort ? end : place.lastAt, false});
                 }
                 return steps.stop(place, {vouchedUpTo(last, place.lastAt, place.lastChecked, at, level),
-                                          cutShort ? end : at, false});
+                                          cutShort ? end : at + cutIDBytes(at, end, parent), false});
             }
             if (element->contentAt + *element->size > end) {
                 if (element->id != clusterID || level >= deepestLevel) return steps.stop(place, {at, end, false});
@@ -256,6 +257,23 @@ public:
             if (content && std::ssize(*content) == size && isText(*content)) return {at, at, true};
         }
         return {partVouched(*last, place.lastAt, level), at, true};
+    }
+
+    // How many bytes at `at` open an ID of four bytes that the segment holds, short of all of it:
+    // what survived of the head of an element a cut runs through, with the next file's behind it.
+    std::int64_t cutIDBytes(std::int64_t at, std::int64_t end, std::uint32_t parent) const {
+        if (parent != segmentID) return 0;
+        const auto bytes = cursor_.bytes(at, std::min<std::int64_t>(3, end - at));
+        if (!bytes) return 0;
+        std::int64_t longest = 0;
+        for (const std::uint32_t id : segmentChildIDs) {
+            if (id <= 0xFFFFFF) continue;
+            std::int64_t same = 0;
+            const auto byteOfID = [id](std::int64_t i) { return static_cast<std::uint8_t>(id >> (24 - 8 * i)); };
+            while (same < std::ssize(*bytes) && (*bytes)[static_cast<std::size_t>(same)] == byteOfID(same)) ++same;
+            longest = std::max(longest, same);
+        }
+        return longest;
     }
 
     // How far the elements up to `next` are vouched for, `element` (at `elementAt`) the last of them:
