@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <regex>
@@ -11,6 +12,7 @@
 #include "Support/BundleProgram.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/MountedVolume.hpp"
+#include "Support/StartedProgram.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -136,6 +138,49 @@ TEST(CacheCliffCommand, FindsACacheOfUnderTwoChunksRunAfterRun) {
             expectCliffWhereTheCacheRanFull(c);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A medium without a cache has no fast chunk to tell from a slow one, so it may write as fast as this machine's
+// load lets the medium keep its pace, which keeps the runs short.
+constexpr double kNoCacheMiBps = 64;
+
+// Profiles a medium with no cache but the first `bufferMB` its own buffer takes at once, five runs, and expects
+// every one steady; beside `writer` when one is given, started in the volume for each run and stopped after it.
+void expectSteadyRunAfterRun(std::int64_t runMB, std::int64_t bufferMB, const char* writer = nullptr) {
+    SCOPED_TRACE(std::to_string(bufferMB) + " MiB buffered of " + std::to_string(runMB));
+    for (int run = 1; run <= 5; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        CachedVolume volume(runMB, WriteCache{static_cast<std::uint64_t>(bufferMB) * kMiB, kNoCacheMiBps * kMiB});
+        if (volume.unavailable()) GTEST_SKIP() << *volume.unavailable();
+        std::optional<testsupport::StartedProgram> other;
+        if (writer) other.emplace("/bin/sh", std::vector<std::string>{"-c", writer, "writer", volume.mountPoint()});
+        const auto profile = testsupport::runBundleProgram(
+            "MacOS/drevon", {"cache-cliff", volume.mountPoint().string(), "--mb", std::to_string(runMB)});
+        if (other) {
+            other->signal(SIGTERM);
+            other->wait();
+        }
+        ASSERT_EQ(profile.exitCode, 0) << profile.standardError;
+        EXPECT_NE(profile.standardOutput.find("Verdict: STEADY SUSTAINED WRITE"), std::string::npos)
+            << profile.standardOutput;
+        EXPECT_NE(profile.standardOutput.find("| Cliff: None"), std::string::npos) << profile.standardOutput;
+    }
+}
+
+// A medium without a cache is steady, also where its own small buffer takes the first 2 or 4 MiB at once, and
+// beside another writer streaming uncached 8 MiB at a time into the same volume.
+TEST(CacheCliffCommand, AMediumWithoutACacheIsSteady) {
+    expectSteadyRunAfterRun(160, 0);
+    expectSteadyRunAfterRun(160, 2);
+    expectSteadyRunAfterRun(160, 4);
+    expectSteadyRunAfterRun(160, 2,
+                            "trap 'kill $dd; wait $dd; exit 0' TERM; while :; do "
+                            "dd if=/dev/zero of=\"$1/other\" bs=1M count=8 oflag=direct conv=notrunc status=none & "
+                            "dd=$!; wait $dd; done");
 }
 
 }  // namespace

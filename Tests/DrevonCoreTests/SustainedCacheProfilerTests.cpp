@@ -255,6 +255,11 @@ TEST(SustainedCacheProfiler, ACliffIsFoundWhateverTheDiskDidBeforeIt) {
         {"a cache of 24 MiB, the first chunk slow", {133, 70, 46, 44, 51, 45, 48, 50, 50, 50}, 16},
         {"a cache of 192 MiB of 256 held from 48 MiB",
          {230, 274, 371, 66, 96, 94, 97, 92, 91, 98, 88, 81, 48, 51, 49, 49}, 208},
+        // A cache of one chunk and a byte, and two caches: the second, slower step is the fall to the tail.
+        {"a cache of a chunk and a byte", {340, 67, 67, 55, 67, 67, 67, 55, 67, 55}, 16},
+        {"two steps", join({340, 340, 340, 165, 340, 340, 170, 90, 170, 170, 170, 90}, slowTail), 208},
+        {"two steps, the second a chunk later",
+         join({340, 340, 340, 165, 340, 340, 170, 90, 170, 170, 170, 90, 170, 67, 67, 55}, slowTail), 224},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,6 +267,47 @@ TEST(SustainedCacheProfiler, ACliffIsFoundWhateverTheDiskDidBeforeIt) {
                                                                    samplesOf(c.speeds), {}, {}, 2, false);
         EXPECT_EQ(result.cacheCliffOffsetMB, c.at);
         EXPECT_TRUE(result.verdictEN().starts_with("SLC CACHE CLIFF")) << result.verdictEN();
+    }
+}
+
+// Disks with no cache, as they write beside other work: whatever their first chunk, their dips or their drift,
+// no fall lasts to the end below the speed they held.
+TEST(SustainedCacheProfiler, ADiskWithoutACacheIsSteady) {
+    struct Case {
+        const char* name;
+        std::vector<double> speeds;
+    };
+    // `n` chunks of a disk writing `mbps` that pays every fourth chunk's flush, from `factor` times that speed at
+    // the first chunk to `factor` times it at the last.
+    const auto drifting = [](std::size_t n, double mbps, double first, double last) {
+        std::vector<double> speeds;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double at = first + (last - first) * static_cast<double>(k) / static_cast<double>(n - 1);
+            speeds.push_back(mbps * at * ((k + 1) % 4 == 0 || k + 1 == n ? 0.6 : 1));
+        }
+        return speeds;
+    };
+    auto buffered = drifting(32, 20, 1, 1);
+    buffered[0] = 26.7;  // a stick whose own buffer takes its first 4 MiB at once
+    auto stalled = drifting(10, 300, 1, 1);
+    stalled[0] = 29;  // half a second's stall in the first chunk
+    auto dips = drifting(32, 300, 1, 1);
+    for (std::size_t k = 2; k < dips.size(); k += 4) dips[k] = 90;  // another writer's flush every fourth chunk
+    const Case cases[] = {
+        {"a stick whose buffer took the first 4 MiB", buffered},
+        {"a disk that speeds up", drifting(32, 300, 0.6, 1)},
+        {"a speed sagging by 40 % over 512 MiB", drifting(32, 300, 1, 0.6)},
+        {"a speed sagging by 40 % over 160 MiB", drifting(10, 300, 1, 0.6)},
+        {"a stall in the first chunk", stalled},
+        {"dips every fourth chunk between the flushes", dips},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = SustainedCacheProfiler::analyzeSamples("Disk", 16 * std::ssize(c.speeds),
+                                                                   samplesOf(c.speeds), {}, {}, 2, false);
+        EXPECT_FALSE(result.cacheCliffOffsetMB);
+        EXPECT_TRUE(result.verdictEN().starts_with("STEADY SUSTAINED WRITE")) << result.verdictEN();
+        EXPECT_TRUE(result.verdictTR().starts_with("STABİL SÜRDÜRÜLEBİLİR YAZMA")) << result.verdictTR();
     }
 }
 
@@ -296,13 +342,15 @@ TEST(SustainedCacheProfiler, TheFirstChunksPiecesShowACacheSmallerThanIt) {
     };
     const std::vector<double> commandsMedium{22, 16, 16, 15, 16, 16, 16, 15, 16, 15};
     const Case cases[] = {
-        {"half a chunk on the command's medium, beside a load", {50, 16}, commandsMedium, true},
-        {"the first chunk closing as fast as it opened", {50, 40}, commandsMedium, false},
-        {"a later chunk back at the opening's speed", {50, 16}, {22, 16, 16, 15, 40, 16, 16, 15, 16, 15}, false},
-        {"a drive without a cache", {300, 290}, {290, 280, 300, 250, 290, 295, 285, 250, 290, 250}, false},
+        {"half a chunk on the command's medium, beside a load", {{50, 48, 16}, 16}, commandsMedium, true},
+        {"the first chunk closing as fast as it opened", {{50, 50, 45}, 40}, commandsMedium, false},
+        {"a later chunk back at the opening's speed", {{50, 50, 16}, 16}, {22, 16, 16, 15, 40, 16, 16, 15, 16, 15}, false},
+        {"a drive without a cache", {{300, 280, 290}, 290}, {290, 280, 300, 250, 290, 295, 285, 250, 290, 250}, false},
         // An opening piece that ran while the disk's other writer paused: the chunks after it swing as far as
         // they sit below it.
-        {"a shared disk's fast opening piece", {500, 200}, {260, 300, 180, 150, 320, 200, 310, 160, 190, 150}, false},
+        {"a shared disk's fast opening piece", {{500, 480, 250}, 200}, {260, 300, 180, 150, 320, 200, 310, 160, 190, 150}, false},
+        // A stick whose own buffer of 2 or 4 MiB took the first piece at once, and no more.
+        {"a buffer of one piece", {{400, 20, 20}, 20}, {26.7, 20, 20, 12, 20, 20, 20, 12, 20, 12}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

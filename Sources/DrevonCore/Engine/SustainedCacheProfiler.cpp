@@ -87,7 +87,7 @@ SustainedCacheProfileResult analyze(const std::string& volumeName, std::int64_t 
     // leaves it the chunks before the fall, and one that ran full within the first chunk the speed its opening
     // pieces were written at, where they were timed.
     double burst = mean(samples.begin(), fall ? std::clamp<std::size_t>(*fall, 1, window) : window);
-    if (fall == 0 && firstChunk) burst = std::max(burst, firstChunk->openingMBps);
+    if (fall == 0 && firstChunk) burst = std::max(burst, firstChunk->heldOpeningMBps());
     result.peakBurstMBps = burst;
     result.sustainedTailMBps = mean(samples.end() - static_cast<std::ptrdiff_t>(window), window);
     if (burst <= 1) return result;
@@ -149,7 +149,7 @@ void checkVolume(const host::VolumeInfo& volume, const host::ScratchFolder& targ
 // full within it; the chunk is still one sample.
 constexpr std::size_t kFirstChunkPieces = 4;
 
-// Writes the first chunk in its pieces and notes the speed of the fastest opening piece and of the closing one.
+// Writes the first chunk in its pieces and notes the speed of each opening piece and of the closing one.
 WriteOutcome writeInTimedPieces(const host::UncachedFile& file, const std::uint8_t* data, std::size_t bytes,
                                 FirstChunkPieces& pieces) {
     const std::size_t pieceBytes = bytes / kFirstChunkPieces;
@@ -162,7 +162,7 @@ WriteOutcome writeInTimedPieces(const host::UncachedFile& file, const std::uint8
         outcome.written += written.written;
         outcome.error = written.error;
         if (piece + 1 < kFirstChunkPieces) {
-            pieces.openingMBps = std::max(pieces.openingMBps, speed);
+            pieces.openingMBps.push_back(speed);
         } else {
             pieces.closingMBps = speed;
         }

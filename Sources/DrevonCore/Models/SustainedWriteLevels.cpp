@@ -1,6 +1,7 @@
 #include "DrevonCore/Models/SustainedWriteLevels.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace drevon {
 namespace {
@@ -116,10 +117,17 @@ std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>
     return start;
 }
 
+double FirstChunkPieces::heldOpeningMBps() const {
+    if (openingMBps.size() < 2) return 0;
+    auto speeds = openingMBps;
+    std::nth_element(speeds.begin(), speeds.begin() + 1, speeds.end(), std::greater<>());
+    return speeds[1];
+}
+
 bool ranFullWithinFirstChunk(const std::vector<SustainedWriteSample>& samples, const FirstChunkPieces& pieces) {
-    const std::vector<double> opening{pieces.openingMBps};
+    const std::vector<double> opening{pieces.heldOpeningMBps()};
     const auto unflushedAfter = speedsOfKind(samples, 1, samples.size(), false);
-    return !unflushedAfter.empty() && pieces.closingMBps < kShare * pieces.openingMBps &&
+    return !unflushedAfter.empty() && pieces.closingMBps < kShare * opening.front() &&
            fellBelow(unflushedAfter, opening, kShare, slowest) &&
            fellBelow(speedsOfKind(samples, 1, samples.size(), true), opening, kShare, slowest) &&
            fellPastItsSwing(unflushedAfter, opening);

@@ -29,15 +29,19 @@ namespace drevon {
 // one the first fall started in), the cliff is the one that reaches the tail's speed.
 std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>& samples);
 
-// The first chunk of a run, written in pieces each timed: the fastest of its opening pieces and its closing one.
+// The first chunk of a run, written in pieces each timed: the speeds of its opening pieces and of its closing one.
 struct FirstChunkPieces {
-    double openingMBps = 0;
+    std::vector<double> openingMBps;
     double closingMBps = 0;
+
+    // The speed two opening pieces reached at least: a drive's own write buffer of a few MiB takes one piece at
+    // once and no more, a cache of half a chunk or more two of them.
+    double heldOpeningMBps() const;
 };
 
 // Whether a cache smaller than the first chunk ran full within it, where the chunks alone cannot tell (a cache of
-// half a chunk makes the first chunk at most twice as fast as the rest): its opening pieces ran a cliff's share
-// above its closing piece and above every chunk after it, which sit further below them than they swing.
+// half a chunk makes the first chunk at most twice as fast as the rest): its opening pieces held a speed a cliff's
+// share above its closing piece and above every chunk after it, which sit further below it than they swing.
 bool ranFullWithinFirstChunk(const std::vector<SustainedWriteSample>& samples, const FirstChunkPieces& pieces);
 
 }  // namespace drevon
