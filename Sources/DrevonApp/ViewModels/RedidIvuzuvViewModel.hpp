@@ -385,6 +385,8 @@ private:
     void tellPelorinHandOff(vyra::VyraLinkOutcome outcome);
     void copyRescueCommand(const std::string& command, const std::string& shownDevice);
     void tellNoScannedDisk();
+    // A disk whose identifier names no device now: nothing to clone.
+    void tellNoDeviceNode(const std::string& disk);
     // Opens a saved HTML report in the desktop's application for it; the toast follows what became of it.
     void openExportedReport(const std::filesystem::path& path);
     // What became of the report's opening, as a toast that replaces the one before.
