@@ -66,8 +66,7 @@ TEST(SurfaceScanVerdictMerge, HealthAfterBadBlocksOrCriticalDelays) {
                           Case{std::nullopt, 2, 0, 41}, Case{88, 1, 7, 53}, Case{80, 0, 3, 68}, Case{80, 0, 10, 62},
                           Case{30, 0, 3, 25}, Case{15, 0, 1, 15}, Case{0, 0, 1, 0}, Case{88, std::numeric_limits<std::int64_t>::max(), 0, 10},
                           Case{88, 0, std::numeric_limits<std::int64_t>::max(), 70}}) {
-        const auto merged = merge(reportWithHealth(c.health),
-                                                                            scan(100, c.badBlocks, c.criticalDelays));
+        const auto merged = merge(reportWithHealth(c.health), scan(100, c.badBlocks, c.criticalDelays));
         EXPECT_EQ(merged.healthScore, c.expected) << c.health.value_or(-1) << " " << c.badBlocks << " " << c.criticalDelays;
         EXPECT_EQ(merged.healthGrade, driveHealthGradeFrom(c.expected));
     }
@@ -92,8 +91,8 @@ TEST(SurfaceScanVerdictMerge, BadBlocksCountAsMediaErrorsAndLeadTheAlerts) {
     EXPECT_EQ(alert.detailEN, "Direct O_DIRECT read verification failed on 1 block(s) of Backup SSD.");
     EXPECT_EQ(alert.detailTR, "Backup SSD üzerinde 1 blokta önbelleksiz (O_DIRECT) okuma başarısız oldu.");
     EXPECT_EQ(alert.actionEN,
-              "Stop writing immediately and recover/clone important data " + rescueCloneTool(kDDRescueOnly, report.id).en +
-                  ".");
+              "Stop writing immediately and recover/clone important data " +
+                  rescueCloneTool(kDDRescueOnly, report.id).en + ".");
     // The advice names the tool of the answer it is given, not of a look of its own.
     EXPECT_EQ(merge(report, scan(100, 1, 0), {true, std::nullopt}).earlyFailureWarnings.front().actionTR,
               "Hemen yazmayı durdurun ve önemli verilerinizi Pelorin ile kurtarın/klonlayın.");

@@ -274,7 +274,8 @@ public:
     // buttons open Pelorin where it does, and copy the GNU ddrescue commands where it does not. As last read off
     // the main thread; false until the desktop's lists were first read.
     bool pelorinTakesLinks() const { return pelorinTakesLinks_; }
-    // Copies the commands that scan the drive for its mapfile and clone it with GNU ddrescue.
+    // Copies the commands that scan the drive for its mapfile and clone it with GNU ddrescue; for a drive that
+    // names no device now, says so instead.
     void copyDriveRescueCommand(const std::string& diskID);
     // Copies the GNU ddrescue commands that clone the device the shown surface scan read, with that scan's mapfile
     // kept in the studio's data folder; for a scan of a folder or an image file, which has no such map, the

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "DrevonCore/Services/DrevonToolPath.hpp"
-#include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/HostBackend.hpp"
 #include "VyraKit/System/VyraBinaryLocator.hpp"
 #include "VyraKit/System/VyraDesktopToolEnvironment.hpp"
 #include "VyraKit/System/VyraLinkHandler.hpp"
@@ -79,9 +79,11 @@ RescueCloneTool toolWithoutSteps(const RescueToolsFound& found, const std::optio
                           : found.ddrescue ? std::string("bunun hangi sürücü ve aygıt olduğu burada belirlenemedi")
                                            : std::string("bunun hangi sürücü olduğu burada belirlenemedi");
     const std::string_view installedEN =
-        found.ddrescue ? "with GNU ddrescue," : "with GNU ddrescue (not installed here; on Debian: apt install gddrescue),";
+        found.ddrescue ? "with GNU ddrescue,"
+                       : "with GNU ddrescue (not installed here; on Debian: apt install gddrescue),";
     const std::string_view installedTR =
-        found.ddrescue ? "GNU ddrescue ile," : "GNU ddrescue ile (burada kurulu değil; Debian'da: apt install gddrescue),";
+        found.ddrescue ? "GNU ddrescue ile,"
+                       : "GNU ddrescue ile (burada kurulu değil; Debian'da: apt install gddrescue),";
     return {fmt::format("{} fed with the mapfile of a surface scan of the drive ({}, so no commands are given)",
                         installedEN, reasonEN),
             fmt::format("{} sürücünün bir yüzey taramasının haritasını vererek ({}, bu yüzden komut verilmiyor)",
