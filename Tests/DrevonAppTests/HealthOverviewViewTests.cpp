@@ -22,6 +22,7 @@
 #include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Services/DrevonToolPath.hpp"
 #include "UISupport/ChildWidgets.hpp"
+#include "Support/RecordedMac.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 #include "UISupport/QtTestApplication.hpp"
@@ -306,6 +307,7 @@ TEST_F(HealthOverviewViewTests, TheBridgeGuidanceOffersTheInstallCommandOnlyWhil
 // Every rescue button of the tab (the header's, each alert's, the safety rule's) offers what this desktop has:
 // Pelorin where an application takes its links, else GNU ddrescue's commands on the clipboard.
 TEST_F(HealthOverviewViewTests, EveryRescueButtonOffersTheToolThisDesktopHas) {
+    const testsupport::OnRecordedMac machine;  // where disk4 is a device of its own, so there are commands to copy
     testsupport::TempDir home("drevon-rescue-buttons");
     const testsupport::ScopedEnv own("XDG_DATA_HOME", (home / "data").string());
     const testsupport::ScopedEnv config("XDG_CONFIG_HOME", (home / "config").string());

@@ -7,6 +7,7 @@
 
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "DrevonCore/Engine/RescueCloneTool.hpp"
+#include "Support/RecordedMac.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 
@@ -72,6 +73,7 @@ TEST_F(PelorinHandlerWatchTests, TheMainThreadNeverWaitsForTheLookupAndAChangedL
 // nothing of the desktop's lists itself. While the look-up is held those lists already name a handler, and the
 // advice still gives the ddrescue steps the studio knows of; the answer brings Pelorin.
 TEST_F(PelorinHandlerWatchTests, TheFaultAnalysisNamesTheToolOfTheStudiosAnswerAndReadsNoListItself) {
+    const testsupport::OnRecordedMac machine;  // where disk4 is a device of its own, so the steps are given
     testsupport::TempDir desktopFolder("drevon-handler-lists");
     testsupport::writeFile(desktopFolder / "applications/pelorin.desktop",
                            "[Desktop Entry]\nType=Application\nName=Pelorin\nExec=/bin/true %u\n"
@@ -102,6 +104,44 @@ TEST_F(PelorinHandlerWatchTests, TheFaultAnalysisNamesTheToolOfTheStudiosAnswerA
     runPostedUntil([&] { return viewModel().pelorinTakesLinks(); });
     EXPECT_NE(nextStep().find("with Pelorin"), std::string::npos) << nextStep();
     EXPECT_FALSE(lookup.heldTooLong);
+}
+
+// A surface scan's bad blocks, merged on the main thread when the scan ends, are told with the clone advice of the
+// studio's own answer: while the look-up is held the lists already name a handler, yet the scan still merges and
+// its alert advises GNU ddrescue; once the answer says so, the next scan's alert names Pelorin.
+TEST_F(PelorinHandlerWatchTests, AScansBadBlocksMergeWithTheToolOfTheStudiosAnswerWhileTheLookupIsHeld) {
+    testsupport::TempDir desktopFolder("drevon-handler-lists");
+    testsupport::writeFile(desktopFolder / "applications/pelorin.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Pelorin\nExec=/bin/true %u\n"
+                           "MimeType=x-scheme-handler/pelorin;\n");
+    const testsupport::ScopedEnv dataDirs("XDG_DATA_DIRS", desktopFolder.path().string());
+    ASSERT_TRUE(desktopTakesPelorinLinks()) << "the lists name no handler";
+    const auto held = std::make_shared<HeldLookup>();
+    auto& lookup = *held;
+    pelorinHandlerLookup = [held] { return (*held)(); };
+    inspection->setDrives({makeDrive("disk4", "Failing HDD")});
+    auto& studio = viewModel();
+    ASSERT_TRUE(lookup.began.try_acquire_for(1min)) << "nothing asked the desktop";
+    refresh();
+    studio.setSurfaceScanMode(SurfaceScanMode::quickZones);
+    const auto scanAdvice = [&] {
+        surfaceScanner->answer = FakeSurfaceScanner::completeScan(2);
+        studio.startSurfaceScan();
+        while (studio.isSurfaceScanning()) EXPECT_TRUE(scheduler.waitAndRunPosted());
+        const auto& alerts = studio.driveReports().front().earlyFailureWarnings;
+        EXPECT_FALSE(alerts.empty() || alerts.front().id != "surface-bad-sectors") << "the scan was not merged";
+        return alerts.empty() ? std::string() : alerts.front().actionEN;
+    };
+
+    const auto whileHeld = scanAdvice();
+    EXPECT_EQ(whileHeld.find("Pelorin"), std::string::npos) << whileHeld;
+    EXPECT_NE(whileHeld.find("with GNU ddrescue"), std::string::npos) << whileHeld;
+
+    lookup.installed = true;
+    lookup.answer.release();
+    runPostedUntil([&] { return studio.pelorinTakesLinks(); });
+    EXPECT_EQ(scanAdvice(), "Stop writing immediately and recover/clone important data with Pelorin.");
+    EXPECT_FALSE(lookup.heldTooLong) << "the main thread waited for the look-up";
 }
 
 }  // namespace

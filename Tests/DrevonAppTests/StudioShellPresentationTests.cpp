@@ -178,7 +178,7 @@ TEST_F(StudioShellPresentationTests, TheTrayTooltipSaysHowTheWorstDriveStands) {
     studioWith({alerting, scored("disk3", 64, 52)});
     EXPECT_EQ(menuBarWorstDriveText(studio), "Drive disk2 (/dev/disk2): Excellent 91% · 2 critical alerts · 38°C");
     studio.setLanguage(vyra::VyraLanguage::tr);
-    EXPECT_EQ(menuBarWorstDriveText(studio), "Drive disk2 (/dev/disk2): Mükemmel 91% · 2 kritik uyarı · 38°C");
+    EXPECT_EQ(menuBarWorstDriveText(studio), "Drive disk2 (/dev/disk2): Mükemmel %91 · 2 kritik uyarı · 38°C");
 
     studioWith({estimated});
     EXPECT_EQ(menuBarWorstDriveText(studio),

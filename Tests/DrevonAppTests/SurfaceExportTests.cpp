@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <system_error>
 
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Services/DrevonToolPath.hpp"
 #include "DrevonCore/Services/DriveDataFolder.hpp"
+#include "Support/RecordedMac.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "VyraKit/Utilities/ShellQuoting.hpp"
 
@@ -63,6 +65,7 @@ TEST_F(SurfaceExportTests, WithoutAScanNothingIsAskedOrSaid) {
 // scan's own map kept in the studio's data folder and named in them, or, with no raw scan to lean on, a scan that
 // writes one first.
 TEST_F(SurfaceExportTests, TheDDRescueCommandsNameTheScannedDeviceAndTheScansMap) {
+    const testsupport::OnRecordedMac machine;  // where disk4 is a device of its own
     const testsupport::ScopedEnv noHandlers("XDG_DATA_DIRS", (folder / "no-handlers").string());
     auto& studio = studioAfterScan(scanWithAffectedFiles());
     ASSERT_FALSE(studio.pelorinTakesLinks());
@@ -90,6 +93,42 @@ TEST_F(SurfaceExportTests, TheDDRescueCommandsNameTheScannedDeviceAndTheScansMap
                                                         " scan disk4 --mapfile-out disk4.map && " + ddrescue +
                                                         " -d -m disk4.map /dev/"))
         << desktop->copiedTexts.back();
+}
+
+// A disk whose identifier names no device of this machine now gets no commands that would clone nothing: its own
+// button and the button of a scan of it both say why instead.
+TEST_F(SurfaceExportTests, ADiskThatIsNotAttachedNowGetsTheReasonInsteadOfCommands) {
+    const testsupport::ScopedEnv noHandlers("XDG_DATA_DIRS", (folder / "no-handlers").string());
+    const std::string gone = "disk987654321";
+    inspection->setDrives({makeDrive(gone, "Unplugged HDD")});
+    refresh();
+    auto& studio = viewModel();
+    studio.setSurfaceScanMode(SurfaceScanMode::quickZones);
+    surfaceScanner->answer = FakeSurfaceScanner::completeScan(2);
+    studio.startSurfaceScan();
+    while (studio.isSurfaceScanning()) EXPECT_TRUE(scheduler.waitAndRunPosted());
+    ASSERT_TRUE(studio.surfaceSummary());
+    const auto scanned = studio.surfaceSummary()->targetPath;
+    ASSERT_TRUE(scanned.starts_with("/dev/") && scanned.ends_with(gone)) << scanned;
+
+    const struct {
+        const char* button;
+        std::function<void()> click;
+        std::string named;
+    } cases[] = {
+        {"the drive's", [&] { studio.copyDriveRescueCommand(gone); }, gone},
+        {"the scan's", [&] { studio.copyScanRescueCommand(); }, scanned},
+    };
+    for (const auto& [button, click, named] : cases) {
+        SCOPED_TRACE(button);
+        click();
+        EXPECT_TRUE(desktop->copiedTexts.empty());
+        EXPECT_TRUE(studio.toastIsError());
+        EXPECT_EQ(studio.toastMessage(), "Nothing to copy: " + named +
+                                             " is not attached to this machine now, so there is no device to clone. "
+                                             "Attach the drive and try again.");
+    }
+    EXPECT_FALSE(std::filesystem::exists(driveDataFolder() / "Rescue maps")) << "a map kept for no device";
 }
 
 TEST_F(SurfaceExportTests, EachExportSavesItsTextWhereTheUserSaidAndShowsIt) {

@@ -85,7 +85,11 @@ TEST(AlertRescueSteps, EveryCloneAdviceOfAKnownDriveNamesItAndItsDevice) {
              return SmartDiagnosticsEngine::enrichWithKernelAndBridgeTelemetry(driveReport(), kernel, std::nullopt,
                                                                                std::nullopt, std::nullopt);
          }},
-        {"surface scan", [&] { return SmartDiagnosticsEngine::applySurfaceScanVerdict(driveReport(), badBlocks); }},
+        {"surface scan",
+         [&] {
+             return SmartDiagnosticsEngine::applySurfaceScanVerdict(RescueToolsFound::onThisMachine(), driveReport(),
+                                                                    badBlocks);
+         }},
         {"kernel log", [&] { return withLoggedKernelErrors(driveReport(), loggedFailures); }},
     };
     const std::string scanStep = " scan disk4 --mapfile-out disk4.map";

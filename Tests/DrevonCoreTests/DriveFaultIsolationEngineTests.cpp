@@ -7,6 +7,7 @@
 
 #include "DrevonCore/Engine/DriveFaultIsolationEngine.hpp"
 #include "HostPlatform/JsonCodec.hpp"
+#include "Support/RecordedMac.hpp"
 
 namespace {
 
@@ -435,6 +436,7 @@ TEST(DriveFaultIsolationEngine, NextStepsNameTheActionsOfThisSystem) {
 
 // The advice to clone names the tools the caller found, with the drive's own steps: the engine looks up no handler.
 TEST(DriveFaultIsolationEngine, TheCloneAdviceNamesTheToolsItIsGiven) {
+    const testsupport::OnRecordedMac machine;  // where disk4 is a device of its own
     auto damaged = cleanDrive();
     damaged.mediaAndBadSectorCount = 7;
     const RescueToolsFound ddrescue{false, "/usr/bin/ddrescue"};

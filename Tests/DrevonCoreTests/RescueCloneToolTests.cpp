@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Services/DrevonToolPath.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
+#include "Support/AttachedImage.hpp"
+#include "Support/RecordedMac.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 #include "VyraKit/Utilities/ShellQuoting.hpp"
@@ -16,14 +20,13 @@ namespace drevon {
 namespace {
 
 TEST(RescueCloneTool, TheAdviceNamesTheToolThisMachineHas) {
-    // The command-line tool and ddrescue by the paths they run from, so the steps run as they are copied whatever
-    // the shell's PATH.
+    // A recorded Mac, where disk4 is its own device node. The command-line tool and ddrescue by the paths they run
+    // from, so the steps run as they are copied whatever the shell's PATH.
+    const testsupport::OnRecordedMac machine;
     const auto drevon = vyra::shellWord(drevonToolPath().string());
-    const auto device = rescueDeviceNode("/dev/disk4");
-    const auto name = std::filesystem::path(device).filename().string();
     const auto runs = [&](const std::string& ddrescue) {
-        return ddrescue + " -d -m disk4.map " + device + " " + name + ".img " + name + ".rescue.map" + "|" + ddrescue +
-               " -d -r3 " + device + " " + name + ".img " + name + ".rescue.map";
+        return ddrescue + " -d -m disk4.map /dev/disk4 disk4.img disk4.rescue.map|" + ddrescue +
+               " -d -r3 /dev/disk4 disk4.img disk4.rescue.map";
     };
     const auto first = [](const std::string& both) { return both.substr(0, both.find('|')); };
     const auto rest = [](const std::string& both) { return both.substr(both.find('|') + 1); };
@@ -82,6 +85,52 @@ TEST(RescueCloneTool, ADriveThatCannotBeToldGetsNoCommands) {
             EXPECT_NE(tool.tr.find("belirlenemedi, bu yüzden komut verilmiyor"), std::string::npos) << tool.tr;
         }
     }
+}
+
+// On this machine an identifier is an alias of a kernel device: the steps clone that device, and an identifier
+// that names no device now (a drive unplugged, an alias never handed out) gets no commands, only the reason.
+TEST(RescueCloneTool, OnThisMachineTheStepsNameTheDeviceBehindTheAliasAndNoneWhereThereIsNone) {
+    const RescueToolsFound ddrescue{false, "/usr/bin/ddrescue"};
+    const auto expectNoDeviceAdvice = [&](const std::string& drive) {
+        SCOPED_TRACE(drive);
+        EXPECT_EQ(rescueDeviceNode("/dev/" + drive), std::nullopt);
+        EXPECT_EQ(rescueDeviceNode("/dev/r" + drive), std::nullopt);
+        EXPECT_FALSE(driveRescueSteps(ddrescue.ddrescue, drive));
+        const auto installed = rescueCloneTool(ddrescue, drive);
+        EXPECT_EQ(installed.en, "with GNU ddrescue, fed with the mapfile of a surface scan of the drive (" + drive +
+                                    " is not attached to this machine now, so no commands are given)");
+        EXPECT_EQ(installed.tr, "GNU ddrescue ile, sürücünün bir yüzey taramasının haritasını vererek (" + drive +
+                                    " şu an bu makineye bağlı değil, bu yüzden komut verilmiyor)");
+        const auto missing = rescueCloneTool(RescueToolsFound{}, drive);
+        EXPECT_EQ(missing.en, "with GNU ddrescue (not installed here; on Debian: apt install gddrescue), fed with the "
+                              "mapfile of a surface scan of the drive (" + drive +
+                                  " is not attached to this machine now, so no commands are given)");
+        EXPECT_EQ(missing.tr, "GNU ddrescue ile (burada kurulu değil; Debian'da: apt install gddrescue), sürücünün bir "
+                              "yüzey taramasının haritasını vererek (" + drive +
+                                  " şu an bu makineye bağlı değil, bu yüzden komut verilmiyor)");
+    };
+    expectNoDeviceAdvice("disk987654321");
+
+    testsupport::TempDir folder("rescue-node");
+    const auto image = folder / "drive.img";
+    testsupport::writeFile(image, "");
+    std::filesystem::resize_file(image, 4 << 20);
+    testsupport::AttachedImage attached(image);
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto alias = host::makeDiskAliases()->table().aliasOf(attached.kernelName());
+    ASSERT_TRUE(alias) << attached.kernelName();
+    const auto node = "/dev/" + attached.kernelName();
+    EXPECT_EQ(rescueDeviceNode("/dev/" + *alias), node);
+    EXPECT_EQ(rescueDeviceNode("/dev/r" + *alias), node);
+    const auto steps = driveRescueSteps(ddrescue.ddrescue, *alias);
+    ASSERT_TRUE(steps);
+    EXPECT_EQ(steps->first, "/usr/bin/ddrescue -d -m " + *alias + ".map " + node + " " + attached.kernelName() +
+                                ".img " + attached.kernelName() + ".rescue.map");
+    EXPECT_EQ(steps->rest, "/usr/bin/ddrescue -d -r3 " + node + " " + attached.kernelName() + ".img " +
+                               attached.kernelName() + ".rescue.map");
+
+    ASSERT_TRUE(attached.detach());
+    expectNoDeviceAdvice(*alias);
 }
 
 TEST(RescueCloneTool, TheCloneCommandReadsTheScannedAreasFirstAndQuotesWhatTheShellWouldSplit) {

@@ -37,7 +37,8 @@ std::string menuBarWorstDriveText(const RedidIvuzuvViewModel& viewModel) {
     const auto& worst = *std::ranges::min_element(drives, {}, severityKey);
     auto line = fmt::format("{} ({}): ", worst.displayName(), viewModel.shownDevicePath(worst.id));
     if (const auto score = worst.measuredHealthScore()) {
-        line += fmt::format("{} {}%", gradeLabel(worst.healthGrade, language), *score);
+        line += text(fmt::format("{} {}%", gradeLabel(worst.healthGrade, language), *score),
+                     fmt::format("{} %{}", gradeLabel(worst.healthGrade, language), *score));
     } else if (worst.healthRestsOnNothingRead()) {
         line += text(kHealthEstimateNothingReadEN, kHealthEstimateNothingReadTR);
     } else {

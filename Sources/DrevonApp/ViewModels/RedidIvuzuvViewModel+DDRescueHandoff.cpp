@@ -57,11 +57,25 @@ void RedidIvuzuvViewModel::tellNoScannedDisk() {
               true);
 }
 
+void RedidIvuzuvViewModel::tellNoDeviceNode(const std::string& disk) {
+    showToast(text(fmt::format("Nothing to copy: {} is not attached to this machine now, so there is no device to "
+                               "clone. Attach the drive and try again.",
+                               disk),
+                   fmt::format("Kopyalanacak bir şey yok: {} şu an bu makineye bağlı değil, bu yüzden klonlanacak bir "
+                               "aygıt yok. Sürücüyü bağlayıp yeniden deneyin.",
+                               disk)),
+              true);
+}
+
 void RedidIvuzuvViewModel::copyDriveRescueCommand(const std::string& diskID) {
     // No scan of the drive to lean on: the commands run one first, whose map is ddrescue's guide.
     const auto steps = driveRescueSteps(RescueToolsFound::withPelorinAnswer(pelorinTakesLinks_).ddrescue, diskID);
     if (!steps) {
-        tellNoScannedDisk();
+        if (host::matchesDiskIdentifierPattern(diskID)) {
+            tellNoDeviceNode(diskID);
+        } else {
+            tellNoScannedDisk();
+        }
         return;
     }
     copyRescueCommand(fmt::format("{} && {} && {}", steps->scan, steps->first, steps->rest),
@@ -82,8 +96,12 @@ void RedidIvuzuvViewModel::copyScanRescueCommand() {
     }
     // The map of the scan the card shows, kept where the studio keeps its data, beside the device it read.
     const auto device = rescueDeviceNode(summary.targetPath);
+    if (!device) {
+        tellNoDeviceNode(summary.targetPath);
+        return;
+    }
     const auto folder = driveDataFolder() / "Rescue maps";
-    const auto named = folder / (std::filesystem::path(device).filename().string() + ".scan.map");
+    const auto named = folder / (std::filesystem::path(*device).filename().string() + ".scan.map");
     std::filesystem::path written;
     try {
         std::filesystem::create_directories(folder);
@@ -92,7 +110,7 @@ void RedidIvuzuvViewModel::copyScanRescueCommand() {
         showToast(savingErrorText(named, error, language_), true);
         return;
     }
-    copyRescueCommand(ddrescueCloneCommand(RescueToolsFound::withPelorinAnswer(pelorinTakesLinks_).ddrescue, device,
+    copyRescueCommand(ddrescueCloneCommand(RescueToolsFound::withPelorinAnswer(pelorinTakesLinks_).ddrescue, *device,
                                            written),
                       host::shownDevicePath(summary.targetPath));
 }

@@ -14,6 +14,7 @@
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/ViewModels/SurfaceScanFailure.hpp"
 #include "DrevonApp/ViewModels/SurfaceScanTargets.hpp"
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "DrevonCore/Engine/SurfaceScanError.hpp"
 #include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
@@ -121,7 +122,9 @@ void RedidIvuzuvViewModel::mergeSurfaceVerdict(const std::string& driveID, const
     const auto shown = std::ranges::find(driveReports_, driveID, &DriveDiagnosticReport::id);
     if (inspected == inspectedReports_.end() || shown == driveReports_.end()) return;
     // Always onto the report as inspected: a second scan replaces the first one's verdict instead of adding to it.
-    *shown = SmartDiagnosticsEngine::applySurfaceScanVerdict(*inspected, summary);
+    // Its advice names the rescue tool of the studio's own answer, so the main thread reads no desktop list here.
+    *shown = SmartDiagnosticsEngine::applySurfaceScanVerdict(RescueToolsFound::withPelorinAnswer(pelorinTakesLinks_),
+                                                             *inspected, summary);
     emit drivesChanged();
 }
 

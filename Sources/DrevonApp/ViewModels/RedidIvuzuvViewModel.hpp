@@ -274,7 +274,8 @@ public:
     // buttons open Pelorin where it does, and copy the GNU ddrescue commands where it does not. As last read off
     // the main thread; false until the desktop's lists were first read.
     bool pelorinTakesLinks() const { return pelorinTakesLinks_; }
-    // Copies the commands that scan the drive for its mapfile and clone it with GNU ddrescue.
+    // Copies the commands that scan the drive for its mapfile and clone it with GNU ddrescue; for a drive that
+    // names no device now, says so instead.
     void copyDriveRescueCommand(const std::string& diskID);
     // Copies the GNU ddrescue commands that clone the device the shown surface scan read, with that scan's mapfile
     // kept in the studio's data folder; for a scan of a folder or an image file, which has no such map, the
@@ -385,6 +386,8 @@ private:
     void tellPelorinHandOff(vyra::VyraLinkOutcome outcome);
     void copyRescueCommand(const std::string& command, const std::string& shownDevice);
     void tellNoScannedDisk();
+    // A disk whose identifier names no device now: nothing to clone.
+    void tellNoDeviceNode(const std::string& disk);
     // Opens a saved HTML report in the desktop's application for it; the toast follows what became of it.
     void openExportedReport(const std::filesystem::path& path);
     // What became of the report's opening, as a toast that replaces the one before.

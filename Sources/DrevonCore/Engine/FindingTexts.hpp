@@ -43,14 +43,10 @@ std::string fillTemplate(std::string_view text, const Values&... values) {
     return fmt::format(fmt::runtime(text), values...);
 }
 
-// An alert about the drive `driveID`: an action that names the tool to clone with gives the drive's own steps.
+// An alert whose action, where it names the tool to clone with, names `tool`.
 template <class... Values>
-FailurePredictionAlert makeAlert(const AlertTexts& texts, const std::string& driveID, SmartAttributeSeverity severity,
-                                 bool suggestPelorin, const Values&... values) {
-    // Only an action that names the tool looks this machine's tools up.
-    const bool namesTool = texts.actionEN.find("{with}") != std::string_view::npos ||
-                           texts.actionTR.find("{with}") != std::string_view::npos;
-    const auto tool = namesTool ? rescueCloneTool(driveID) : RescueCloneTool{};
+FailurePredictionAlert makeAlertNaming(const RescueCloneTool& tool, const AlertTexts& texts,
+                                       SmartAttributeSeverity severity, bool suggestPelorin, const Values&... values) {
     return {std::string(texts.id),
             severity,
             fillTemplate(texts.titleEN, values...),
@@ -60,6 +56,17 @@ FailurePredictionAlert makeAlert(const AlertTexts& texts, const std::string& dri
             fillTemplate(texts.actionEN, values..., fmt::arg("with", tool.en)),
             fillTemplate(texts.actionTR, values..., fmt::arg("with", tool.tr)),
             suggestPelorin};
+}
+
+// An alert about the drive `driveID`: an action that names the tool to clone with gives the drive's own steps.
+template <class... Values>
+FailurePredictionAlert makeAlert(const AlertTexts& texts, const std::string& driveID, SmartAttributeSeverity severity,
+                                 bool suggestPelorin, const Values&... values) {
+    // Only an action that names the tool looks this machine's tools up.
+    const bool namesTool = texts.actionEN.find("{with}") != std::string_view::npos ||
+                           texts.actionTR.find("{with}") != std::string_view::npos;
+    return makeAlertNaming(namesTool ? rescueCloneTool(driveID) : RescueCloneTool{}, texts, severity, suggestPelorin,
+                           values...);
 }
 
 // A generated row without vendor values; the few rows that have a normalized value, a threshold or

@@ -11,6 +11,7 @@
 #include "DrevonCore/Services/DrevonToolPath.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/HostBackend.hpp"
 #include "VyraKit/System/VyraBinaryLocator.hpp"
 #include "VyraKit/System/VyraDesktopToolEnvironment.hpp"
 #include "VyraKit/System/VyraLinkHandler.hpp"
@@ -67,19 +68,46 @@ std::pair<std::string, std::string> ddrescueRunsOf(const std::optional<std::file
             fmt::format("{} -d -r3 {} {} {}", program, source, image, rescueMap)};
 }
 
+// The advice where no commands can be given, with the reason: the drive could not be told, or its identifier
+// names no device of this machine now.
+RescueCloneTool toolWithoutSteps(const RescueToolsFound& found, const std::optional<std::string>& diskID) {
+    const bool told = diskID && host::matchesDiskIdentifierPattern(*diskID);
+    const auto reasonEN = told ? fmt::format("{} is not attached to this machine now", *diskID)
+                          : found.ddrescue ? std::string("which drive and device this is could not be told here")
+                                           : std::string("which drive this is could not be told here");
+    const auto reasonTR = told ? fmt::format("{} şu an bu makineye bağlı değil", *diskID)
+                          : found.ddrescue ? std::string("bunun hangi sürücü ve aygıt olduğu burada belirlenemedi")
+                                           : std::string("bunun hangi sürücü olduğu burada belirlenemedi");
+    const std::string_view installedEN =
+        found.ddrescue ? "with GNU ddrescue,"
+                       : "with GNU ddrescue (not installed here; on Debian: apt install gddrescue),";
+    const std::string_view installedTR =
+        found.ddrescue ? "GNU ddrescue ile,"
+                       : "GNU ddrescue ile (burada kurulu değil; Debian'da: apt install gddrescue),";
+    return {fmt::format("{} fed with the mapfile of a surface scan of the drive ({}, so no commands are given)",
+                        installedEN, reasonEN),
+            fmt::format("{} sürücünün bir yüzey taramasının haritasını vererek ({}, bu yüzden komut verilmiyor)",
+                        installedTR, reasonTR)};
+}
+
 }  // namespace
 
-std::string rescueDeviceNode(const std::string& path) {
+std::optional<std::string> rescueDeviceNode(const std::string& path) {
+    // A recorded machine names each disk by its identifier, the node its own system had.
+    if (host::isSimulatedMachine()) return path;
     const auto resolved = host::makeDiskAliases()->resolveDevicePath(path);
-    // A simulated machine opens an image file for the disk: the advice names the disk as the system would.
-    return resolved && resolved->path.string().starts_with("/dev/") ? resolved->path.string() : path;
+    if (!resolved) return std::nullopt;
+    return resolved->path.string();
 }
 
 std::optional<DriveRescueSteps> driveRescueSteps(const std::optional<std::filesystem::path>& ddrescue,
                                                  const std::optional<std::string>& diskID) {
     if (!diskID || !host::matchesDiskIdentifierPattern(*diskID)) return std::nullopt;
+    // Commands that name a node that is not there would only fail.
+    const auto device = rescueDeviceNode("/dev/" + *diskID);
+    if (!device) return std::nullopt;
     const auto mapfile = *diskID + ".map";
-    auto [first, rest] = ddrescueRunsOf(ddrescue, rescueDeviceNode("/dev/" + *diskID), mapfile);
+    auto [first, rest] = ddrescueRunsOf(ddrescue, *device, mapfile);
     return DriveRescueSteps{fmt::format("{} scan {} --mapfile-out {}", vyra::shellWord(drevonToolPath().string()),
                                         vyra::shellWord(*diskID), vyra::shellWord(mapfile)),
                             std::move(first), std::move(rest)};
@@ -88,18 +116,7 @@ std::optional<DriveRescueSteps> driveRescueSteps(const std::optional<std::filesy
 RescueCloneTool rescueCloneTool(const RescueToolsFound& found, const std::optional<std::string>& diskID) {
     if (found.pelorinTakesLinks) return {"with Pelorin", "Pelorin ile"};
     const auto steps = driveRescueSteps(found.ddrescue, diskID);
-    if (!steps) {
-        return {found.ddrescue ? "with GNU ddrescue, fed with the mapfile of a surface scan of the drive (which drive "
-                                 "and device this is could not be told here, so no commands are given)"
-                               : "with GNU ddrescue (not installed here; on Debian: apt install gddrescue), fed with "
-                                 "the mapfile of a surface scan of the drive (which drive this is could not be told "
-                                 "here, so no commands are given)",
-                found.ddrescue ? "GNU ddrescue ile, sürücünün bir yüzey taramasının haritasını vererek (bunun hangi "
-                                 "sürücü ve aygıt olduğu burada belirlenemedi, bu yüzden komut verilmiyor)"
-                               : "GNU ddrescue ile (burada kurulu değil; Debian'da: apt install gddrescue), sürücünün "
-                                 "bir yüzey taramasının haritasını vererek (bunun hangi sürücü olduğu burada "
-                                 "belirlenemedi, bu yüzden komut verilmiyor)"};
-    }
+    if (!steps) return toolWithoutSteps(found, diskID);
     if (found.ddrescue) {
         // The scan's map as ddrescue's domain: the areas it read come first, the rest in a second run.
         return {fmt::format("with GNU ddrescue, fed with the mapfile of a surface scan ({}, then {}, then {})",

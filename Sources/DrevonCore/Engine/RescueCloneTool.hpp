@@ -42,14 +42,15 @@ struct DriveRescueSteps {
     std::string rest;
 };
 
-// For the drive `diskID`, by its device node as the system names it now; none where no drive is known (advice then
-// says the drive could not be told rather than handing out commands to fill in).
+// For the drive `diskID`, by its device node as the system names it now; none where no drive is known or its
+// identifier names no device now (advice then says so rather than handing out commands to fill in, or commands
+// for a node that is not there).
 std::optional<DriveRescueSteps> driveRescueSteps(const std::optional<std::filesystem::path>& ddrescue,
                                                  const std::optional<std::string>& diskID);
 
-// The device node a disk's /dev form names now ("/dev/disk3", "/dev/rdisk3" → "/dev/sdc"); the path as it is where
-// no other node stands behind it.
-std::string rescueDeviceNode(const std::string& path);
+// The device node a disk's /dev form names now ("/dev/disk3", "/dev/rdisk3" → "/dev/sdc"); none where the
+// identifier names no device of this machine now. Any other path, and every path on a recorded machine, as it is.
+std::optional<std::string> rescueDeviceNode(const std::string& path);
 
 // The advice's tool, with the steps for the drive where it is known.
 RescueCloneTool rescueCloneTool(const RescueToolsFound& found, const std::optional<std::string>& diskID = std::nullopt);

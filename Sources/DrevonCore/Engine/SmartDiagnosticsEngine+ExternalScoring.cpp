@@ -301,7 +301,8 @@ DriveDiagnosticReport SmartDiagnosticsEngine::enrichWithKernelAndBridgeTelemetry
     return enriched;
 }
 
-DriveDiagnosticReport SmartDiagnosticsEngine::applySurfaceScanVerdict(const DriveDiagnosticReport& report,
+DriveDiagnosticReport SmartDiagnosticsEngine::applySurfaceScanVerdict(const RescueToolsFound& rescueTools,
+                                                                      const DriveDiagnosticReport& report,
                                                                       const SurfaceScanSummary& summary) {
     if (summary.completedCells < 1) return report;
 
@@ -318,8 +319,9 @@ DriveDiagnosticReport SmartDiagnosticsEngine::applySurfaceScanVerdict(const Driv
         mediaCount = saturatingAdd(mediaCount, n);
         health = std::min(health, 65 - scoring::cappedPenalty(n, 12, 0, 55));
         alerts.insert(alerts.begin(),
-                      makeAlert(externaltexts::surfaceBadSectors, report.id, Severity::critical, true,
-                                fmt::arg("n", n), fmt::arg("target", summary.targetDisplayName)));
+                      makeAlertNaming(rescueCloneTool(rescueTools, report.id), externaltexts::surfaceBadSectors,
+                                      Severity::critical, true, fmt::arg("n", n),
+                                      fmt::arg("target", summary.targetDisplayName)));
     } else if (criticalDelays >= 1) {
         const auto loss = scoring::cappedPenalty(scoring::positiveCount(criticalDelays), 4, 0, 18);
         // The floor limits what slow reads can take away; it never lifts a drive that already scored lower.

@@ -22,6 +22,7 @@
 #include "DrevonCore/Engine/NativeNVMeExtendedReader.hpp"
 #include "DrevonCore/Engine/PartitionHealthInspector.hpp"
 #include "DrevonCore/Engine/RegistryLookup.hpp"
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Models/MonitorSettingsModels.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "DrevonCore/Models/SurfaceScanModels.hpp"
@@ -139,8 +140,10 @@ public:
         const std::optional<PartitionContainerHealth>& partitionHealth,
         const std::optional<DriveHardwareCapabilities>& hardwareCapabilities);
 
-    // Merges the verdict of a surface scan of the drive into its report.
-    static DriveDiagnosticReport applySurfaceScanVerdict(const DriveDiagnosticReport& report,
+    // Merges the verdict of a surface scan of the drive into its report; an alert of bad blocks advises cloning
+    // with the tool `rescueTools` names.
+    static DriveDiagnosticReport applySurfaceScanVerdict(const RescueToolsFound& rescueTools,
+                                                         const DriveDiagnosticReport& report,
                                                          const SurfaceScanSummary& summary);
 
     static LifespanEstimate estimateRemainingLifespan(std::optional<std::int64_t> wearPercent,
