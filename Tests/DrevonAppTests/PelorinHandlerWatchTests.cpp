@@ -33,6 +33,24 @@ struct HeldLookup {
 
 class PelorinHandlerWatchTests : public StudioFixture {};
 
+// The desktop's lists name a Pelorin handler while the studio's own look-up of them is held.
+class HandlerListedWhileHeld : public PelorinHandlerWatchTests {
+protected:
+    void SetUp() override {
+        PelorinHandlerWatchTests::SetUp();
+        testsupport::writeFile(desktopFolder / "applications/pelorin.desktop",
+                               "[Desktop Entry]\nType=Application\nName=Pelorin\nExec=/bin/true %u\n"
+                               "MimeType=x-scheme-handler/pelorin;\n");
+        ASSERT_TRUE(desktopTakesPelorinLinks()) << "the lists name no handler";
+        pelorinHandlerLookup = [held = held_] { return (*held)(); };
+    }
+
+    testsupport::TempDir desktopFolder{"drevon-handler-lists"};
+    const testsupport::ScopedEnv dataDirs{"XDG_DATA_DIRS", desktopFolder.path().string()};
+    std::shared_ptr<HeldLookup> held_ = std::make_shared<HeldLookup>();
+    HeldLookup& lookup = *held_;
+};
+
 // The studio asks the desktop once, off the main thread: while the look-up is held, a refresh and a drive switch
 // go through on the main thread, and the buttons do not offer Pelorin before an answer says so. A list written
 // afterwards in a folder the desktop reads brings a new answer, so a handler removed leaves no Pelorin button.
@@ -72,17 +90,8 @@ TEST_F(PelorinHandlerWatchTests, TheMainThreadNeverWaitsForTheLookupAndAChangedL
 // The fault card's advice names the tool of the studio's own answer: the analysis, run on the main thread, reads
 // nothing of the desktop's lists itself. While the look-up is held those lists already name a handler, and the
 // advice still gives the ddrescue steps the studio knows of; the answer brings Pelorin.
-TEST_F(PelorinHandlerWatchTests, TheFaultAnalysisNamesTheToolOfTheStudiosAnswerAndReadsNoListItself) {
+TEST_F(HandlerListedWhileHeld, TheFaultAnalysisNamesTheToolOfTheStudiosAnswerAndReadsNoListItself) {
     const testsupport::OnRecordedMac machine;  // where disk4 is a device of its own, so the steps are given
-    testsupport::TempDir desktopFolder("drevon-handler-lists");
-    testsupport::writeFile(desktopFolder / "applications/pelorin.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Pelorin\nExec=/bin/true %u\n"
-                           "MimeType=x-scheme-handler/pelorin;\n");
-    const testsupport::ScopedEnv dataDirs("XDG_DATA_DIRS", desktopFolder.path().string());
-    ASSERT_TRUE(desktopTakesPelorinLinks()) << "the lists name no handler";
-    const auto held = std::make_shared<HeldLookup>();
-    auto& lookup = *held;
-    pelorinHandlerLookup = [held] { return (*held)(); };
     auto failing = makeDrive("disk4", "Failing HDD");
     failing.smartSource = SmartTelemetrySource::nativeIOKitATA;
     failing.mediaAndBadSectorCount = 7;
@@ -109,16 +118,7 @@ TEST_F(PelorinHandlerWatchTests, TheFaultAnalysisNamesTheToolOfTheStudiosAnswerA
 // A surface scan's bad blocks, merged on the main thread when the scan ends, are told with the clone advice of the
 // studio's own answer: while the look-up is held the lists already name a handler, yet the scan still merges and
 // its alert advises GNU ddrescue; once the answer says so, the next scan's alert names Pelorin.
-TEST_F(PelorinHandlerWatchTests, AScansBadBlocksMergeWithTheToolOfTheStudiosAnswerWhileTheLookupIsHeld) {
-    testsupport::TempDir desktopFolder("drevon-handler-lists");
-    testsupport::writeFile(desktopFolder / "applications/pelorin.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Pelorin\nExec=/bin/true %u\n"
-                           "MimeType=x-scheme-handler/pelorin;\n");
-    const testsupport::ScopedEnv dataDirs("XDG_DATA_DIRS", desktopFolder.path().string());
-    ASSERT_TRUE(desktopTakesPelorinLinks()) << "the lists name no handler";
-    const auto held = std::make_shared<HeldLookup>();
-    auto& lookup = *held;
-    pelorinHandlerLookup = [held] { return (*held)(); };
+TEST_F(HandlerListedWhileHeld, AScansBadBlocksMergeWithTheToolOfTheStudiosAnswerWhileTheLookupIsHeld) {
     inspection->setDrives({makeDrive("disk4", "Failing HDD")});
     auto& studio = viewModel();
     ASSERT_TRUE(lookup.began.try_acquire_for(1min)) << "nothing asked the desktop";
