@@ -96,7 +96,10 @@ TEST(StudioProgram, TakesALinkFromASecondStartAndEndsCleanlyOnSigtermDuringAChec
 
     testsupport::X11Client pointer(display.name());
     std::optional<QPoint> origin;
-    ASSERT_TRUE(waitFor([&] { return studio.hasEnded() || (origin = pointer.windowOrigin("Drevon")).has_value(); }, 30s))
+    // The bound only keeps a broken build from hanging: a sanitized studio beside a full test run can take well over
+    // half a minute to show its window.
+    ASSERT_TRUE(waitFor([&] { return studio.hasEnded() || (origin = pointer.windowOrigin("Drevon")).has_value(); },
+                        180s))
         << "the studio window never showed";
     ASSERT_FALSE(studio.hasEnded());
 
